@@ -1,0 +1,128 @@
+#include "OptionSet.h"
+
+#include <utility>
+
+namespace kelbo {
+namespace {
+
+struct SwitchFacts {
+  const char* caption;
+  bool startChecked;
+  bool startEnabled;
+};
+
+// Captions, start values and start states of CheckBox1 to CheckBox22, in control order.
+constexpr std::array<SwitchFacts, kSwitchCount> kSwitchFacts{{
+    {"Open HTML after analysis", false, false},
+    {"Open log(s) after analysis", false, false},
+    {"Kills by weapons chart type (0-3)", false, true},
+    {"Use custom config file", false, true},
+    {"Don't delete \"nullplayers\"", false, true},
+    {"Don't output clan info.", false, true},
+    {"Don't output killcharts", false, true},
+    {"Single demo analysis", false, true},
+    {"Show killchart for each weapon", false, true},
+    {"Write log(s)", true, true},
+    {"Only output top X players", false, true},
+    {"Write results to HTML-file(s)", true, true},
+    {"Open all created files after analysis", true, true},
+    {"Open graph(s) after analysis", false, false},
+    {"Write graph(s)", true, true},
+    {"Ways+Kills", true, true},
+    {"Kelbo", true, true},
+    {"Console", false, true},
+    {"HTML", false, true},
+    {"Kills/Time", false, true},
+    {"Create all files in tempdir", true, true},
+    {"Don't align center, but align left", false, true},
+}};
+
+const SwitchFacts& FactsOf(Switch s) { return kSwitchFacts[static_cast<std::size_t>(Number(s) - 1)]; }
+
+}  // namespace
+
+OptionSet::OptionSet() {
+  for (int n = 1; n <= kSwitchCount; ++n) {
+    const SwitchFacts& facts = FactsOf(SwitchAt(n));
+    switches_[static_cast<std::size_t>(n - 1)] = {facts.startChecked, facts.startEnabled};
+  }
+  fields_[Index(Field::Edit1)] = {"0", false};
+  fields_[Index(Field::Edit2)] = {"", false};
+  fields_[Index(Field::Edit3)] = {"", false};
+}
+
+bool OptionSet::StartChecked(Switch s) { return FactsOf(s).startChecked; }
+
+const char* OptionSet::Caption(Switch s) { return FactsOf(s).caption; }
+
+std::size_t OptionSet::MaxLength(Field f) {
+  switch (f) {
+    case Field::Edit1: return 1;
+    case Field::Edit3: return 2;
+    case Field::Edit2: break;
+  }
+  return 0;
+}
+
+void OptionSet::SetChecked(Switch s, bool checked) {
+  SwitchState& state = At(s);
+  if (state.checked == checked) return;
+  state.checked = checked;
+  RunRule(s);
+}
+
+void OptionSet::SetText(Field f, Text text) { fields_[Index(f)].text = std::move(text); }
+
+void OptionSet::RunRule(Switch s) {
+  const bool on = Checked(s);
+  switch (s) {
+    case Switch::CheckBox3:  // CheckBox3Click
+      fields_[Index(Field::Edit1)].enabled = on;
+      break;
+    case Switch::CheckBox4:  // CheckBox4Click
+      fields_[Index(Field::Edit2)].enabled = on;
+      button1Enabled_ = on;
+      break;
+    case Switch::CheckBox10:  // CheckBox10Click
+      for (Switch kind : {Switch::CheckBox17, Switch::CheckBox18, Switch::CheckBox19}) {
+        At(kind).enabled = on;
+      }
+      break;
+    case Switch::CheckBox11:  // CheckBox11Click
+      fields_[Index(Field::Edit3)].enabled = on;
+      break;
+    case Switch::CheckBox15:  // CheckBox15Click
+      At(Switch::CheckBox16).enabled = on;
+      At(Switch::CheckBox20).enabled = on;
+      break;
+    case Switch::CheckBox13: {  // CheckBox13Click: "all files" overrides the three single kinds
+      constexpr Switch kOverridden[] = {Switch::CheckBox14, Switch::CheckBox1, Switch::CheckBox2};
+      for (Switch single : kOverridden) At(single).enabled = !on;
+      if (on) {
+        for (Switch single : kOverridden) SetChecked(single, false);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void OptionSet::Button1Click(const ChooseFile& choose) {
+  std::optional<Text> accepted = choose(openDialog2FileName_);
+  if (!accepted) return;
+  openDialog2FileName_ = *accepted;
+  SetText(Field::Edit2, std::move(*accepted));
+}
+
+void OptionSet::SpeedButton2Click() {
+  for (int n = 1; n <= kSwitchCount; ++n) SetChecked(SwitchAt(n), StartChecked(SwitchAt(n)));
+  openDialog1FileName_.clear();
+  openDialog2FileName_.clear();
+  speedButton1Enabled_ = false;
+  SetText(Field::Edit1, "0");
+  SetText(Field::Edit2, "");
+  SetText(Field::Edit3, "");
+}
+
+}  // namespace kelbo

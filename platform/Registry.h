@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace kelbo {
+
+// Raised by the registry accessor; its message is what the user sees.
+class ERegistryException final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The current user's part of the registry, for one operation at a time: created at
+// HKEY_CURRENT_USER with no key open, destroyed at the operation's end, which closes the key.
+// Windows: the Win32 registry. Elsewhere: the per-user hive file.
+class RegistryAccessor final {
+ public:
+  RegistryAccessor();
+  ~RegistryAccessor();
+  RegistryAccessor(const RegistryAccessor&) = delete;
+  RegistryAccessor& operator=(const RegistryAccessor&) = delete;
+
+  // Opens the key (relative to HKEY_CURRENT_USER) for full access, creating it and any missing
+  // keys on its path first when canCreate is set. False, raising nothing, on any failure.
+  bool OpenKey(const Text& key, bool canCreate);
+  // Empty text for a missing or empty value; the data up to the first null for REG_SZ and
+  // REG_EXPAND_SZ (unexpanded); raises for every other type with data.
+  Text ReadString(const Text& name);
+  // Stores a REG_SZ, replacing any value of that name; raises on failure or with no key open.
+  void WriteString(const Text& name, const Text& value);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kelbo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kelbo {
+
+// Starts `program` (no search along PATH) with `commandLine` as its entire command line,
+// inheriting environment, current directory and inheritable handles, and waits without limit
+// for that process alone. Gives its exit status, or nothing when no process was started.
+std::optional<std::int32_t> StartAndWait(const Text& program, const Text& commandLine);
+
+// Splits a command line into arguments by the rules the Windows C runtime applies to its own
+// command line, so a POSIX child sees what a Windows one would.
+std::vector<Text> SplitCommandLine(const Text& commandLine);
+
+}  // namespace kelbo

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, on Debian 12. The one package list of the
+# project: the run command, the test command and CI all call this.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  # tests
+  googletest libgtest-dev libgmock-dev
+  # the window layer
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
+  # Windows cross build of the Qt-free layers, its tests under wine
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+  # end-to-end tests and screenshots on a virtual display
+  xvfb xauth xdotool x11-utils imagemagick
+  # packaging
+  dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
