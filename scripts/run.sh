@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the program and our analyzer, then starts the program on the user's display.
+# Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+
+program=build/release/ui/kelbo-dravlon
+if [ ! -x "$program" ]; then
+  echo "The window layer is not built yet; the analyzer is at build/release/analyzer/kelbo1.exe." >&2
+  exit 1
+fi
+echo "Our analyzer is at $PWD/build/release/analyzer/kelbo1.exe: choose it in File > Config."
+exec "$program"
