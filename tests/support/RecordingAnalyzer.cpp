@@ -82,7 +82,8 @@ long StartGrandchild(long sleepMs) {
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof(self));
   if (n == 0 || n >= sizeof(self)) return -1;
   SetEnvironmentVariableA(kSleeperVariable, std::to_string(sleepMs).c_str());
-  Text line = "\"" + Text(self) + "\"";
+  Text line(1, '"');
+  line.append(self, n).push_back('"');
   STARTUPINFOA si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
