@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Killed", "3", 9, kSignalStatusBase + 9}),
     [](const auto& info) { return Text(info.param.name); });
 
+TEST_F(StartAndWaitTest, ReturnsOnlyOnceTheAnalyzerHasEnded) {
+  const Text endFile = folder_ / "ended";
+  ScopedVariable end("KELBO_RECORD_END_FILE", endFile);
+  ScopedVariable sleep("KELBO_RECORD_SLEEP_MS", "300");
+  EXPECT_EQ(StartAndWait(RecorderPath(), RecorderPath()), 0);
+  EXPECT_TRUE(fs::exists(endFile));
+}
+
 TEST_F(StartAndWaitTest, StartsNothingWithoutAProgramFile) {
   // An empty path must not fall back to the first word of the command line.
   EXPECT_EQ(StartAndWait("", RecorderPath() + " x"), std::nullopt);
