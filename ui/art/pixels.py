@@ -60,6 +60,63 @@ def WritePng(path, grid):
         f.write(png)
 
 
+def ReadPng(path):
+    """Decodes an 8-bit RGB or RGBA, non-interlaced PNG into rows of RGBA tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, ctype, _, _, interlace = header
+    if depth != 8 or ctype not in (2, 6) or interlace:
+        raise ValueError(f"{path}: only 8-bit RGB or RGBA without interlacing is read")
+    bpp = 4 if ctype == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ())
+                     for x in range(width)])
+        prev = line
+    return rows
+
+
+def Pixels(grid):
+    """A grid as rows of RGBA tuples, every transparent pixel the same."""
+    return [[(0, 0, 0, 0) if PALETTE[ch] is None else (*PALETTE[ch], 255) for ch in row]
+            for row in grid]
+
+
+def Visible(rows):
+    # A fully transparent pixel's colour is never seen; tools are free to change it.
+    return [[(0, 0, 0, 0) if px[3] == 0 else px for px in row] for row in rows]
+
+
 def Parse(text):
     rows = [line.strip() for line in text.strip().splitlines()]
     return [list(r) for r in rows]
@@ -237,9 +294,8 @@ def Icon():
     return grid
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else HERE
-    pictures = {
+def Pictures():
+    grids = {
         "run": RUN,
         "run-disabled": Greyed(RUN),
         "clear": CLEAR,
@@ -247,11 +303,40 @@ def main():
         "open": OPEN,
         "open-disabled": Outline(OPEN),
     }
-    for name, grid in pictures.items():
-        WritePng(os.path.join(out, f"{name}.png"), grid)
-        WritePng(os.path.join(out, f"{name}@2x.png"), Doubled(grid))
-    WritePng(os.path.join(out, "icon32.png"), Icon())
+    out = {}
+    for name, grid in grids.items():
+        out[f"{name}.png"] = grid
+        out[f"{name}@2x.png"] = Doubled(grid)
+    out["icon32.png"] = Icon()
+    return out
+
+
+def Check(folder):
+    """Exit status 1, naming each picture that differs from what this script draws."""
+    stale = []
+    for name, grid in Pictures().items():
+        path = os.path.join(folder, name)
+        try:
+            same = Visible(ReadPng(path)) == Pixels(grid)
+        except (OSError, ValueError) as error:
+            print(error)
+            same = False
+        if not same:
+            stale.append(name)
+    for name in stale:
+        print(f"{os.path.join(folder, name)} is not what pixels.py draws; run pixels.py")
+    return 1 if stale else 0
+
+
+def main():
+    args = sys.argv[1:]
+    if args and args[0] == "--check":
+        return Check(args[1] if len(args) > 1 else HERE)
+    out = args[0] if args else HERE
+    for name, grid in Pictures().items():
+        WritePng(os.path.join(out, name), grid)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
