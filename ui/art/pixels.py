@@ -122,16 +122,6 @@ def Parse(text):
     return [list(r) for r in rows]
 
 
-def Doubled(grid):
-    """Each pixel as a 2x2 block: crisp at 200 %, where smooth scaling would blur."""
-    out = []
-    for row in grid:
-        wide = [ch for ch in row for _ in range(2)]
-        out.append(wide)
-        out.append(list(wide))
-    return out
-
-
 # Greyed looks. A picture with its dark pixels in shadow grey and its light ones in silver,
 # so the shape still reads on a button face but is plainly unavailable.
 GREY_OF = {
@@ -294,6 +284,103 @@ def Icon():
     return grid
 
 
+# ---------------------------------------------------------------- the 32x32 drawings
+# Drawn again at twice the size rather than doubled, so edges and diagonals are finer at
+# 200 %. Shapes are tested at pixel centres, which keeps every edge a hard pixel edge.
+
+
+def Blank(size):
+    return [["."] * size for _ in range(size)]
+
+
+def InPolygon(px, py, points):
+    inside = False
+    n = len(points)
+    for i in range(n):
+        (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
+        if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def Mask(size, test):
+    return [[test(x + 0.5, y + 0.5) for x in range(size)] for y in range(size)]
+
+
+def Paint(grid, mask, fill, edge="k"):
+    """Fills the mask, its rim (pixels next to the outside, four ways) in the edge colour."""
+    size = len(grid)
+    for y in range(size):
+        for x in range(size):
+            if not mask[y][x]:
+                continue
+            rim = any(not (0 <= x + dx < size and 0 <= y + dy < size) or
+                      not mask[y + dy][x + dx]
+                      for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            grid[y][x] = edge if rim and edge else fill(x, y)
+
+
+def Run2x():
+    grid = Blank(32)
+    disc = Mask(32, lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 <= 15.8 ** 2)
+    inner = Mask(32, lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 <= 14.2 ** 2)
+
+    def Bevel(x, y):
+        if inner[y][x]:
+            return "L"
+        return "w" if x + y < 31 else "g"
+
+    Paint(grid, disc, Bevel, edge=None)
+    triangle = Mask(32, lambda x, y: InPolygon(x, y, [(10, 4), (24, 16), (10, 28)]))
+    Paint(grid, triangle, lambda x, y: "B" if (x // 2 + y // 2) % 2 else "g")
+    return grid
+
+
+def Clear2x():
+    grid = Blank(32)
+    # The stick runs from its top-right end down to the tip; u along it, v across it.
+    (x0, y0), (x1, y1), half = (25.5, 6.5), (9.5, 22.5), 4.2
+    length = ((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5
+    ux, uy = (x1 - x0) / length, (y1 - y0) / length
+
+    def Along(x, y):
+        return (x - x0) * ux + (y - y0) * uy, (x - x0) * -uy + (y - y0) * ux
+
+    def Inside(x, y):
+        u, v = Along(x, y)
+        return -half <= u <= length + half * 0.6 and abs(v) <= half
+
+    def Colour(x, y):
+        u, v = Along(x + 0.5, y + 0.5)
+        tip = u > length * 0.62
+        if v > half * 0.35:
+            return "r" if tip else "y"  # the shaded side
+        if v < -half * 0.45:
+            return "w" if not tip else "R"  # a glint along the lit edge
+        return "R" if tip else "Y"
+
+    Paint(grid, Mask(32, Inside), Colour)
+    for x, y, big in ((3, 27, 1), (7, 25, 0), (12, 24, 1), (2, 23, 0), (5, 30, 0), (10, 29, 1),
+                      (15, 27, 0), (1, 30, 0), (19, 30, 0), (14, 31, 0)):
+        for dx in range(1 + big):
+            for dy in range(1 + big):
+                if x + dx < 32 and y + dy < 32:
+                    grid[y + dy][x + dx] = "k"
+    return grid
+
+
+def Open2x():
+    grid = Blank(32)
+    back = [(1, 8), (3, 6), (11, 6), (13, 9), (27, 9), (27, 28), (1, 28)]
+    Paint(grid, Mask(32, lambda x, y: InPolygon(x, y, back)),
+          lambda x, y: "Y" if x < 4 or y < 10 else "y")
+    flap = [(8, 15), (31, 15), (25, 28), (1, 28)]
+    Paint(grid, Mask(32, lambda x, y: InPolygon(x, y, flap)),
+          lambda x, y: "w" if y < 17 else "Y")
+    return grid
+
+
+
 def Pictures():
     grids = {
         "run": RUN,
@@ -303,10 +390,16 @@ def Pictures():
         "open": OPEN,
         "open-disabled": Outline(OPEN),
     }
-    out = {}
-    for name, grid in grids.items():
-        out[f"{name}.png"] = grid
-        out[f"{name}@2x.png"] = Doubled(grid)
+    large = {"run": Run2x(), "clear": Clear2x(), "open": Open2x()}
+    grids.update({
+        "run@2x": large["run"],
+        "run-disabled@2x": Greyed(large["run"]),
+        "clear@2x": large["clear"],
+        "clear-disabled@2x": Greyed(large["clear"]),
+        "open@2x": large["open"],
+        "open-disabled@2x": Outline(large["open"]),
+    })
+    out = {f"{name}.png": grid for name, grid in grids.items()}
     out["icon32.png"] = Icon()
     return out
 
