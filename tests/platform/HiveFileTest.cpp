@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -223,6 +225,14 @@ TEST_F(HiveFileTest, AWriterKilledMidWriteLeavesAWholeFile) {
   ASSERT_TRUE(r.OpenKey(kKey, false));
   r.WriteString("After", "done");
   EXPECT_EQ(r.ReadString("After"), "done");
+  // Nor do their half-written temporary files stay behind.
+  const Text folder = TestHiveFile().substr(0, TestHiveFile().rfind('/'));
+  std::vector<Text> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<Text>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
 }
 
 TEST_F(HiveFileTest, WritersAtTheSameTimeLoseNoWrite) {
