@@ -150,7 +150,7 @@ TEST_F(HiveFileTest, AReadOnlyFileOrFolderMeansNoFullAccess) {
     Text path;
     mode_t mode;
   };
-  for (const Lock& lock : {Lock{file, 0400}, Lock{folder, 0500}}) {
+  for (const Lock& lock : {Lock{file, 0400}, Lock{file, 0000}, Lock{folder, 0500}}) {
     SCOPED_TRACE(lock.path);
     const Text complaint = RunAsOrdinaryUser([&]() -> Text {
       if (chmod(lock.path.c_str(), lock.mode) != 0) return "chmod failed";

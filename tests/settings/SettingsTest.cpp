@@ -248,6 +248,19 @@ TEST_F(SettingsStoreTest, StoringWritesBothTextsAsPlainStrings) {
   EXPECT_EQ(other->data, Sz("kept"));
 }
 
+#ifndef _WIN32
+TEST_F(SettingsStoreTest, TheConfigFileIsWrittenBeforeTheProgramPath) {
+  StoreSettings("C:\\K\\kelbo1.exe", "C:\\K\\kelbo1.cfg");
+  // A new key lists its values in the order they were first written.
+  const Text text = testing::ReadHiveText();
+  const auto config = text.find("\"Kelbo Config File\"=\"C:\\\\K\\\\kelbo1.cfg\"");
+  const auto path = text.find("\"Kelbo Path\"=\"C:\\\\K\\\\kelbo1.exe\"");
+  ASSERT_NE(config, Text::npos) << text;
+  ASSERT_NE(path, Text::npos) << text;
+  EXPECT_LT(config, path) << text;
+}
+#endif
+
 TEST_F(SettingsStoreTest, AKeyThatCannotBeWrittenFailsAtTheConfigFileFirstAndStopsTheLoop) {
   Store(kKey, {{"Kelbo Path", kRegSz, Sz("C:\\old.exe")}});
   const Text complaint = RunWithoutWriteAccess([]() -> Text {
