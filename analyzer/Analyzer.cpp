@@ -1,0 +1,100 @@
+#include "Analyzer.h"
+
+#include "CommandGrammar.h"
+#include "ConfigFile.h"
+#include "DemoReader.h"
+#include "OutputFiles.h"
+#include "Report.h"
+#include "core/AnalyzerFacts.h"
+
+#include <ostream>
+
+namespace kelbo {
+namespace {
+
+struct PlannedFile {
+  Text path;
+  Text contents;
+  bool isHtmlPage = false;
+  bool isLog = false;
+};
+
+}  // namespace
+
+int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
+  const Text me = kAnalyzerFileName;
+  AnalyzerRequest request;
+  try {
+    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
+  } catch (const CommandLineError& e) {
+    err << me << ": " << e.what() << "\n"
+        << "usage: " << me
+        << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
+           "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
+    return kExitBadCommandLine;
+  }
+
+  RunFacts facts;
+  facts.request = request;
+  facts.charset = LocalCharsetName();
+  if (!IsRegularFile(request.demo)) {
+    err << me << ": the demo file " << request.demo << " does not exist\n";
+    return kExitBadDemo;
+  }
+  try {
+    facts.demo = ReadDemoFile(request.demo);
+  } catch (const std::exception& e) {
+    err << me << ": cannot read the demo " << request.demo << ": " << e.what() << "\n";
+    return kExitBadDemo;
+  }
+  try {
+    facts.config = LoadConfig(request.configFile);
+  } catch (const ConfigError& e) {
+    err << me << ": the configuration file cannot be used: " << e.what() << "\n";
+    return kExitBadConfig;
+  }
+
+  const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
+  const Text stem = FileStem(request.demo);
+  std::vector<PlannedFile> files;
+  if (request.html) files.push_back({JoinPath(folder, stem + ".html"), {}, true, false});
+  if (request.logKinds.find('i') != Text::npos) {
+    files.push_back({JoinPath(folder, stem + ".log"), {}, false, true});
+  }
+  if (request.logKinds.find('h') != Text::npos) {
+    files.push_back({JoinPath(folder, stem + "-log.html"), {}, false, true});
+  }
+  for (const PlannedFile& f : files) facts.createdFiles.push_back(f.path);
+
+  try {
+    StagedFiles staged;
+    for (PlannedFile& f : files) {
+      if (f.isHtmlPage) {
+        f.contents = BuildResultPage(facts);
+      } else if (f.path.ends_with(".html")) {
+        f.contents = BuildHtmlLog(facts);
+      } else {
+        f.contents = BuildTextLog(facts);
+      }
+      staged.Add(f.path, f.contents);
+    }
+    staged.Commit();
+  } catch (const std::exception& e) {
+    err << me << ": " << e.what() << "; no result file was written\n";
+    return kExitWriteFailed;
+  }
+
+  if (request.logKinds.find('c') != Text::npos) out << BuildTextLog(facts) << std::flush;
+
+  // Nothing of ours is a graph yet, so /ag finds nothing to open.
+  for (const PlannedFile& f : files) {
+    const bool wanted =
+        request.openAll || (f.isHtmlPage && request.openHtml) || (f.isLog && request.openLogs);
+    if (wanted && !OpenWithDesktop(f.path)) {
+      err << me << ": note: no desktop opener could open " << f.path << "\n";
+    }
+  }
+  return kExitSuccess;
+}
+
+}  // namespace kelbo
