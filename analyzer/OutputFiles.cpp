@@ -109,11 +109,15 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
 }
 
 void StagedFiles::Commit() {
-  for (Entry& e : entries_) {
-    if (!MoveFileExA(e.temporary.c_str(), e.target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      throw std::runtime_error("cannot create " + e.target + ": " + SystemReason());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!MoveFileExA(entries_[i].temporary.c_str(), entries_[i].target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+      const Text reason = SystemReason();
+      // All or nothing: what this run has already put in place goes again.
+      for (std::size_t j = 0; j < i; ++j) DeleteFileA(entries_[j].target.c_str());
+      throw std::runtime_error("cannot create " + entries_[i].target + ": " + reason);
     }
-    e.committed = true;
+    entries_[i].committed = true;
   }
 }
 
@@ -189,11 +193,14 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
 }
 
 void StagedFiles::Commit() {
-  for (Entry& e : entries_) {
-    if (std::rename(e.temporary.c_str(), e.target.c_str()) != 0) {
-      throw std::runtime_error("cannot create " + e.target + ": " + SystemReason());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (std::rename(entries_[i].temporary.c_str(), entries_[i].target.c_str()) != 0) {
+      const Text reason = SystemReason();
+      // All or nothing: what this run has already put in place goes again.
+      for (std::size_t j = 0; j < i; ++j) unlink(entries_[j].target.c_str());
+      throw std::runtime_error("cannot create " + entries_[i].target + ": " + reason);
     }
-    e.committed = true;
+    entries_[i].committed = true;
   }
 }
 
