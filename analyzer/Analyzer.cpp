@@ -39,6 +39,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   facts.charset = LocalCharsetName();
   if (!IsRegularFile(request.demo)) {
     err << me << ": the demo file " << request.demo << " does not exist\n";
+    if (request.demo.find(" /") != Text::npos) {
+      err << me
+          << ": (an unknown option, or one out of its order, reads as part of the demo "
+             "path)\n";
+    }
     return kExitBadDemo;
   }
   try {

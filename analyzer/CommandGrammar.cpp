@@ -143,32 +143,31 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
   if (line.empty()) throw CommandLineError("the command line is empty");
   const View whole(line);
 
+  // Every way to split the line, each with its merits; an empty demo competes too, so that
+  // the line composed without a demo is not read as a demo named like a token.
   std::vector<Candidate> candidates;
-  bool sawEmptyDemo = false;
+  const auto consider = [&candidates, &isFile](const AnalyzerRequest& parsed, View program,
+                                               View demo) {
+    Candidate c{parsed, {}};
+    c.request.program = Text(program);
+    c.request.demo = Text(demo);
+    c.merits = {!demo.empty() && isFile(c.request.demo), HasDemoExtension(demo),
+                isFile(c.request.program), EndsWithNoCase(program, "kelbo1.exe"),
+                EndsWithNoCase(program, ".exe")};
+    candidates.push_back(std::move(c));
+  };
   for (std::size_t tailAt = whole.find(" /"); tailAt != View::npos;
        tailAt = whole.find(" /", tailAt + 1)) {
     AnalyzerRequest parsed;
     if (!ParseTail(whole.substr(tailAt), parsed)) continue;
     const View head = whole.substr(0, tailAt);
-    // The blank between the program and the demo; the demo may be missing altogether when
-    // blanks were folded on the way in.
-    if (head.find(' ') == View::npos) sawEmptyDemo = true;
+    // With blanks folded on the way in, a missing demo leaves no blank after the program.
+    if (head.find(' ') == View::npos) consider(parsed, head, {});
     for (std::size_t gap = head.find(' '); gap != View::npos; gap = head.find(' ', gap + 1)) {
-      Candidate c{parsed, {}};
-      c.request.program = Text(head.substr(0, gap));
-      c.request.demo = Text(head.substr(gap + 1));
-      if (c.request.demo.empty()) {
-        sawEmptyDemo = true;
-        continue;
-      }
-      c.merits = {isFile(c.request.demo), HasDemoExtension(c.request.demo),
-                  isFile(c.request.program), EndsWithNoCase(c.request.program, "kelbo1.exe"),
-                  EndsWithNoCase(c.request.program, ".exe")};
-      candidates.push_back(std::move(c));
+      consider(parsed, head.substr(0, gap), head.substr(gap + 1));
     }
   }
   if (candidates.empty()) {
-    if (sawEmptyDemo) throw CommandLineError("no demo file is named on the command line");
     throw CommandLineError(
         "the command line does not read as: program, demo file, options in their order, "
         "ending with /c:CONFIG [/tXX] [/l...] [/g...+]");
@@ -177,6 +176,9 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
   const auto best =
       std::max_element(candidates.begin(), candidates.end(),
                        [](const Candidate& a, const Candidate& b) { return a.merits < b.merits; });
+  if (best->request.demo.empty()) {
+    throw CommandLineError("no demo file is named on the command line");
+  }
   return best->request;
 }
 
