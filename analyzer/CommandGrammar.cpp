@@ -161,8 +161,8 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
     AnalyzerRequest parsed;
     if (!ParseTail(whole.substr(tailAt), parsed)) continue;
     const View head = whole.substr(0, tailAt);
-    // With blanks folded on the way in, a missing demo leaves no blank after the program.
-    if (head.find(' ') == View::npos) consider(parsed, head, {});
+    // With blanks folded on the way in, a missing demo leaves the program alone in front.
+    consider(parsed, head, {});
     for (std::size_t gap = head.find(' '); gap != View::npos; gap = head.find(' ', gap + 1)) {
       consider(parsed, head.substr(0, gap), head.substr(gap + 1));
     }

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{kWinExe + " " + kWinDemo + " /a /h", "does not read as"},
                       // The composer's line for an empty demo, raw and with blanks folded.
                       Bad{kWinExe + "  /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
-                      Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"}));
+                      Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
+                      Bad{"C:\\Program Files\\Kelbo\\kelbo1.exe /a /h /c: /li", "no demo file"}));
 
 // Whatever the front end composes reads back as what was chosen: random option sets, with
 // paths full of blanks and slash-letter pieces, through the real composer.
