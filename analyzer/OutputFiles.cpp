@@ -6,8 +6,9 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// Needs the types windows.h declares, so it comes second.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <spawn.h>

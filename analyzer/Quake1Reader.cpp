@@ -159,9 +159,11 @@ class Quake1Parser final {
   }
 
   void Time(float t) {
-    if (t != 0.0f && !firstTime_) firstTime_ = t;
-    lastTime_ = t;
-    if (firstTime_) info_.durationSeconds = static_cast<double>(lastTime_ - *firstTime_);
+    if (t != 0.0f && !sawTime_) {
+      firstTime_ = t;
+      sawTime_ = true;
+    }
+    if (sawTime_) info_.durationSeconds = static_cast<double>(t - firstTime_);
   }
 
   void ServerInfo(ByteReader& r) {
@@ -294,8 +296,8 @@ class Quake1Parser final {
   DemoInfo& info_;
   std::int32_t protocol_ = 0;
   Encoding enc_;
-  std::optional<float> firstTime_;
-  float lastTime_ = 0;
+  bool sawTime_ = false;
+  float firstTime_ = 0;
 };
 
 }  // namespace

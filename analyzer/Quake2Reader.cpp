@@ -23,8 +23,8 @@ class Quake2Parser final {
 
   bool SawServerData() const { return info_.protocol != 0; }
   std::optional<double> Duration() const {
-    if (!firstFrame_) return std::nullopt;
-    return (lastFrame_ - *firstFrame_) * 0.1;
+    if (!sawFrame_) return std::nullopt;
+    return (lastFrame_ - firstFrame_) * 0.1;
   }
 
  private:
@@ -115,7 +115,8 @@ class Quake2Parser final {
     const std::int32_t frame = r.Long();
     r.Skip(4 + 1);  // delta frame, suppressed count
     r.Skip(r.Byte());
-    if (!firstFrame_) firstFrame_ = frame;
+    if (!sawFrame_) firstFrame_ = frame;
+    sawFrame_ = true;
     lastFrame_ = frame;
   }
 
@@ -315,7 +316,8 @@ class Quake2Parser final {
   }
 
   DemoInfo& info_;
-  std::optional<std::int32_t> firstFrame_;
+  bool sawFrame_ = false;
+  std::int32_t firstFrame_ = 0;
   std::int32_t lastFrame_ = 0;
 };
 

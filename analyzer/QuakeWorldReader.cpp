@@ -297,7 +297,8 @@ DemoInfo ReadQuakeWorldDemo(const std::vector<unsigned char>& bytes) {
   info.size = bytes.size();
   ByteReader file(bytes.data(), bytes.size());
   QuakeWorldParser parser(info);
-  std::optional<float> first;
+  bool sawFrame = false;
+  float first = 0;
   float last = 0;
   while (!file.AtEnd()) {
     if (file.Remaining() < 5) file.Fail("the demo is truncated: a frame header is cut off");
@@ -321,14 +322,15 @@ DemoInfo ReadQuakeWorldDemo(const std::vector<unsigned char>& bytes) {
     } else {
       file.Fail("not a QuakeWorld demo: unknown frame type " + std::to_string(type));
     }
-    if (!first) first = time;
+    if (!sawFrame) first = time;
+    sawFrame = true;
     last = time;
     ++info.blocks;
   }
   if (!parser.SawServerData()) {
     throw DemoError("not a QuakeWorld demo: it holds no server data");
   }
-  if (first) info.durationSeconds = static_cast<double>(last - *first);
+  if (sawFrame) info.durationSeconds = static_cast<double>(last - first);
   return info;
 }
 
