@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 
 namespace kelbo {
 namespace {
@@ -230,6 +233,53 @@ INSTANTIATE_TEST_SUITE_P(Demos, BadDemoTest, ::testing::ValuesIn(BadDemos()),
                            }
                            return name;
                          });
+
+// Damaged demos of every format: each one reads or is refused, never anything else (with the
+// sanitizers on, no read outside the bytes either).
+TEST(DamagedDemo, EveryMutationReadsOrIsRefused) {
+  std::vector<std::pair<std::vector<unsigned char>, const char*>> seeds = {
+      {testing::Quake1Demo(), "x.dem"},
+      {testing::Quake1Demo(999), "x.dem"},
+      {testing::Quake2Demo(), "x.dm2"},
+      {testing::QuakeWorldDemo(), "x.qwd"}};
+  if (fs::is_directory(kDemoDir)) {
+    for (const char* f : {"q2-34-chat-q2dm1.dm2", "qw28-trick-spectator-e1m2.qwd"}) {
+      std::ifstream in(kDemoDir / f, std::ios::binary);
+      seeds.emplace_back(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), f);
+    }
+  }
+  std::mt19937 random(4);
+  int refused = 0;
+  for (const auto& [seed, name] : seeds) {
+    for (int round = 0; round < 400; ++round) {
+      std::vector<unsigned char> bytes = seed;
+      const int edits = 1 + static_cast<int>(random() % 4);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = random() % bytes.size();
+        switch (random() % 3) {
+          case 0:
+            bytes[at] = static_cast<unsigned char>(random());
+            break;
+          case 1:
+            bytes.resize(std::max<std::size_t>(at, 1));
+            break;
+          default:
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 0xFF);
+            break;
+        }
+      }
+      try {
+        ReadDemo(bytes, name);
+      } catch (const DemoError&) {
+        ++refused;
+      } catch (const UnsupportedProtocol&) {
+        ++refused;
+      }
+    }
+  }
+  // Most damage is caught: the readers do check the framing rather than skim it.
+  EXPECT_GT(refused, static_cast<int>(seeds.size()) * 400 / 2);
+}
 
 TEST(DemoFile, MissingFileIsADemoError) {
   EXPECT_THROW(ReadDemoFile("/nonexistent/kelbo/x.dem"), DemoError);
