@@ -38,7 +38,8 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   facts.request = request;
   facts.charset = LocalCharsetName();
   if (!IsRegularFile(request.demo)) {
-    err << me << ": the demo file " << request.demo << " does not exist\n";
+    err << me << ": the demo file " << request.demo
+        << (PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
       err << me
           << ": (an unknown option, or one out of its order, reads as part of the demo "
@@ -69,7 +70,15 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   if (request.logKinds.find('h') != Text::npos) {
     files.push_back({JoinPath(folder, stem + "-log.html"), {}, false, true});
   }
-  for (const PlannedFile& f : files) facts.createdFiles.push_back(f.path);
+  for (const PlannedFile& f : files) {
+    // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
+    if (SamePath(f.path, request.demo)) {
+      err << me << ": the result file " << f.path
+          << " would replace the demo itself; no result file was written\n";
+      return kExitWriteFailed;
+    }
+    facts.createdFiles.push_back(f.path);
+  }
 
   try {
     StagedFiles staged;

@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,22 @@ Text SystemReason() {
 }
 
 }  // namespace
+
+bool SamePath(const Text& a, const Text& b) {
+#ifdef _WIN32
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) {
+      if (c == '/') return '\\';
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+#else
+  return a == b;
+#endif
+}
 
 Text FolderOf(const Text& path) {
   const std::size_t at = path.find_last_of(kSeparators);

@@ -12,6 +12,10 @@ namespace kelbo {
 bool PathExists(const Text& path);
 bool IsRegularFile(const Text& path);
 
+// Whether two paths name the same file as far as their text tells (case-insensitively on
+// Windows).
+bool SamePath(const Text& a, const Text& b);
+
 // The folder part of a path ("" when it has none) and the file name without its extension.
 Text FolderOf(const Text& path);
 Text FileStem(const Text& path);

@@ -278,7 +278,11 @@ class ProgramFailureTest : public ProgramTest, public ::testing::WithParamInterf
 TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
   const Failure& f = GetParam();
   const fs::path demo = demos_ / (f.demoName ? f.demoName : "absent.dem");
-  if (f.demoName) WriteFile(demo, f.bytes);
+  if (Text(f.name) == "a folder for a demo") {
+    fs::create_directory(demo);
+  } else if (f.demoName) {
+    WriteFile(demo, f.bytes);
+  }
   if (f.status == 4) std::ofstream(root_ / "bad.cfg") << "title = x\nnot a setting\n";
   if (Text(f.name) == "log name taken by a folder") fs::create_directory(demos_ / "x.log");
   Text tokens = f.tokens;
@@ -309,6 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "does not read as"},
         Failure{"malformed configuration", "x.dem", testing::Quake1Demo(),
                 " /h /c:@ROOT@/bad.cfg /li", 4, "line 2: expected name = value"},
+        Failure{"a folder for a demo", "x.dem", {}, " /h /c: /li", 3, "is not a file"},
+        Failure{"demo named like its own log", "x.log", testing::Quake1Demo(), " /h /c: /li", 5,
+                "would replace the demo itself"},
         Failure{"temporary folder missing", "x.dem", testing::Quake1Demo(), " /h /temp /c: /li", 5,
                 "no result file was written"},
         Failure{"log name taken by a folder", "x.dem", testing::Quake1Demo(), " /h /c: /li", 5,
