@@ -223,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The composer's line for an empty demo, raw and with blanks folded.
                       Bad{kWinExe + "  /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
                       Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
+                      Bad{kLinExe + "  /a /h /temp /c:" + kLinCfg + " /li /gk+", "no demo file"},
                       Bad{"C:\\Program Files\\Kelbo\\kelbo1.exe /a /h /c: /li", "no demo file"}));
 
 // Whatever the front end composes reads back as what was chosen: random option sets, with
