@@ -12,12 +12,24 @@
 namespace kelbo {
 namespace {
 
+enum class FileKind { ResultPage, TextLog, HtmlLog };
+
 struct PlannedFile {
+  FileKind kind;
   Text path;
-  Text contents;
-  bool isHtmlPage = false;
-  bool isLog = false;
 };
+
+Text Contents(FileKind kind, const RunFacts& facts) {
+  switch (kind) {
+    case FileKind::ResultPage:
+      return BuildResultPage(facts);
+    case FileKind::TextLog:
+      return BuildTextLog(facts);
+    case FileKind::HtmlLog:
+      return BuildHtmlLog(facts);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -63,12 +75,12 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
   const Text stem = FileStem(request.demo);
   std::vector<PlannedFile> files;
-  if (request.html) files.push_back({JoinPath(folder, stem + ".html"), {}, true, false});
+  if (request.html) files.push_back({FileKind::ResultPage, JoinPath(folder, stem + ".html")});
   if (request.logKinds.find('i') != Text::npos) {
-    files.push_back({JoinPath(folder, stem + ".log"), {}, false, true});
+    files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
   }
   if (request.logKinds.find('h') != Text::npos) {
-    files.push_back({JoinPath(folder, stem + "-log.html"), {}, false, true});
+    files.push_back({FileKind::HtmlLog, JoinPath(folder, stem + "-log.html")});
   }
   for (const PlannedFile& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
@@ -82,16 +94,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
 
   try {
     StagedFiles staged;
-    for (PlannedFile& f : files) {
-      if (f.isHtmlPage) {
-        f.contents = BuildResultPage(facts);
-      } else if (f.path.ends_with(".html")) {
-        f.contents = BuildHtmlLog(facts);
-      } else {
-        f.contents = BuildTextLog(facts);
-      }
-      staged.Add(f.path, f.contents);
-    }
+    for (const PlannedFile& f : files) staged.Add(f.path, Contents(f.kind, facts));
     staged.Commit();
   } catch (const std::exception& e) {
     err << me << ": " << e.what() << "; no result file was written\n";
@@ -102,8 +105,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
 
   // Nothing of ours is a graph yet, so /ag finds nothing to open.
   for (const PlannedFile& f : files) {
+    const bool isLog = f.kind != FileKind::ResultPage;
     const bool wanted =
-        request.openAll || (f.isHtmlPage && request.openHtml) || (f.isLog && request.openLogs);
+        request.openAll || (!isLog && request.openHtml) || (isLog && request.openLogs);
     if (wanted && !OpenWithDesktop(f.path)) {
       err << me << ": note: no desktop opener could open " << f.path << "\n";
     }
