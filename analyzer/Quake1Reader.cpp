@@ -59,16 +59,16 @@ class Quake1Parser final {
       case 30:  // intermission
       case 33:  // sellscreen
         return;
-      case 3:
+      case 3:  // updatestat
         r.Skip(1 + 4);
-        return;  // updatestat
-      case 4:
+        return;
+      case 4:  // version
         r.Skip(4);
-        return;  // version
-      case 5:    // setview
-      case 16:
+        return;
+      case 5:   // setview
+      case 16:  // stopsound
         r.Skip(2);
-        return;  // stopsound
+        return;
       case 6:
         return Sound(r);
       case 7:
@@ -81,76 +81,76 @@ class Quake1Parser final {
       case 34:  // cutscene
         r.String();
         return;
-      case 10:
+      case 10:  // setangle
         Angles(r, 3);
-        return;  // setangle
+        return;
       case 11:
         return ServerInfo(r);
-      case 12:
+      case 12:  // lightstyle
         r.Skip(1);
         r.String();
-        return;   // lightstyle
+        return;
       case 13: {  // updatename
         r.Skip(1);
         NotePlayerName(info_, r.String());
         return;
       }
-      case 14:
+      case 14:  // updatefrags
         r.Skip(1 + 2);
-        return;  // updatefrags
+        return;
       case 15:
         return ClientData(r);
-      case 17:
+      case 17:  // updatecolors
         r.Skip(2);
-        return;  // updatecolors
-      case 18:
+        return;
+      case 18:  // particle
         Coords(r, 3);
         r.Skip(3 + 2);
-        return;  // particle
-      case 19:
+        return;
+      case 19:  // damage
         r.Skip(2);
         Coords(r, 3);
-        return;  // damage
-      case 20:
-        return Static(r);  // spawnstatic
-      case 22:
+        return;
+      case 20:  // spawnstatic
+        return Static(r);
+      case 22:  // spawnbaseline
         r.Skip(2);
-        return Static(r);  // spawnbaseline
+        return Static(r);
       case 23:
         return TempEntity(r);
       case 24:  // setpause
       case 25:  // signonnum
         r.Skip(1);
         return;
-      case 29:
+      case 29:  // spawnstaticsound
         Coords(r, 3);
         r.Skip(3);
-        return;  // spawnstaticsound
-      case 32:
+        return;
+      case 32:  // cdtrack
         r.Skip(2);
-        return;  // cdtrack
+        return;
       default:
         break;
     }
     if (Extended()) {
       switch (op) {
-        case 37:
+        case 37:  // skybox
           r.String();
-          return;  // skybox
-        case 40:
-          return;  // bf
-        case 41:
+          return;
+        case 40:  // bf
+          return;
+        case 41:  // fog
           r.Skip(4 + 2);
-          return;  // fog
-        case 42:
+          return;
+        case 42:  // spawnbaseline2
           r.Skip(2);
-          return Static2(r);  // spawnbaseline2
-        case 43:
-          return Static2(r);  // spawnstatic2
-        case 44:
+          return Static2(r);
+        case 43:  // spawnstatic2
+          return Static2(r);
+        case 44:  // spawnstaticsound2
           Coords(r, 3);
           r.Skip(2 + 2);
-          return;  // spawnstaticsound2
+          return;
         default:
           break;
       }

@@ -1,7 +1,6 @@
 #include "ByteReader.h"
 #include "DemoReader.h"
 
-#include <map>
 #include <string>
 
 namespace kelbo {
@@ -44,19 +43,19 @@ class Quake2Parser final {
       case 15:  // centerprint
         r.String();
         return;
-      case 5:
+      case 5:  // inventory
         r.Skip(256 * 2);
-        return;  // inventory
-      case 6:    // nop
-      case 7:    // disconnect
-      case 8:    // reconnect
+        return;
+      case 6:  // nop
+      case 7:  // disconnect
+      case 8:  // reconnect
         return;
       case 9:
         return Sound(r);
-      case 10:
+      case 10:  // print, with its level
         r.Skip(1);
         r.String();
-        return;  // print, with its level
+        return;
       case 12:
         return ServerData(r);
       case 13:

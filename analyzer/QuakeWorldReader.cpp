@@ -1,7 +1,6 @@
 #include "ByteReader.h"
 #include "DemoReader.h"
 
-#include <map>
 #include <string>
 
 namespace kelbo {
@@ -54,101 +53,101 @@ class QuakeWorldParser final {
       case 34:  // smallkick
       case 35:  // bigkick
         return;
-      case 3:
+      case 3:  // updatestat
         r.Skip(2);
-        return;  // updatestat
+        return;
       case 6:
         return Sound(r);
-      case 8:
+      case 8:  // print, with its level
         r.Skip(1);
-        r.String();
-        return;  // print, with its level
-      case 9:    // stufftext
-      case 26:   // centerprint
-      case 31:   // finale
         r.String();
         return;
-      case 10:
+      case 9:   // stufftext
+      case 26:  // centerprint
+      case 31:  // finale
+        r.String();
+        return;
+      case 10:  // setangle
         r.Skip(3);
-        return;  // setangle
+        return;
       case 11:
         return ServerData(r);
-      case 12:
+      case 12:  // lightstyle
         r.Skip(1);
         r.String();
-        return;  // lightstyle
-      case 14:
+        return;
+      case 14:  // updatefrags
         r.Skip(1 + 2);
-        return;  // updatefrags
-      case 16:
+        return;
+      case 16:  // stopsound
         r.Skip(2);
-        return;  // stopsound
-      case 19:
+        return;
+      case 19:  // damage
         r.Skip(2);
         Coords(r, 3);
-        return;  // damage
-      case 20:
-        return Static(r);  // spawnstatic
-      case 22:
+        return;
+      case 20:  // spawnstatic
+        return Static(r);
+      case 22:  // spawnbaseline
         r.Skip(2);
-        return Static(r);  // spawnbaseline
+        return Static(r);
       case 23:
         return TempEntity(r);
-      case 24:
+      case 24:  // setpause
         r.Skip(1);
-        return;  // setpause
-      case 29:
+        return;
+      case 29:  // spawnstaticsound
         Coords(r, 3);
         r.Skip(3);
-        return;  // spawnstaticsound
-      case 30:
+        return;
+      case 30:  // intermission
         Coords(r, 3);
         r.Skip(3);
-        return;  // intermission
-      case 32:
+        return;
+      case 32:  // cdtrack
         r.Skip(1);
-        return;  // cdtrack
-      case 36:
+        return;
+      case 36:  // updateping
         r.Skip(1 + 2);
-        return;  // updateping
-      case 37:
+        return;
+      case 37:  // updateentertime
         r.Skip(1 + 4);
-        return;  // updateentertime
-      case 38:
+        return;
+      case 38:  // updatestatlong
         r.Skip(1 + 4);
-        return;  // updatestatlong
-      case 39:
+        return;
+      case 39:  // muzzleflash
         r.Skip(2);
-        return;  // muzzleflash
+        return;
       case 40:
         return UserInfo(r);
       case 41:
         return Download(r);
       case 42:
         return PlayerInfo(r);
-      case 43:
+      case 43:  // nails
         r.Skip(static_cast<std::size_t>(r.Byte()) * 6);
-        return;  // nails
-      case 44:
+        return;
+      case 44:  // choke
         r.Skip(1);
-        return;  // choke
+        return;
       case 45:
       case 46:
         return List(r, op == 45);
       case 47:
         return PacketEntities(r);
-      case 48:
+      case 48:  // delta from a given frame
         r.Skip(1);
-        return PacketEntities(r);  // delta from a given frame
-      case 49:                     // maxspeed
-      case 50:
+        return PacketEntities(r);
+      case 49:  // maxspeed
+      case 50:  // entgravity
         r.Skip(4);
-        return;   // entgravity
-      case 51: {  // setinfo
-        const std::uint8_t slot = r.Byte();
+        return;
+      case 51: {    // setinfo
+        r.Skip(1);  // slot
         const Text key = r.String();
         const Text value = r.String();
-        if (key == "name") SetName(slot, value);
+        if (key == "name") NotePlayerName(info_, value);
         return;
       }
       case 52: {  // serverinfo
@@ -157,9 +156,9 @@ class QuakeWorldParser final {
         if (key == "map" && info_.mapName.empty()) info_.mapName = value;
         return;
       }
-      case 53:
+      case 53:  // updatepl
         r.Skip(2);
-        return;  // updatepl
+        return;
       default:
         r.Fail("unknown QuakeWorld message " + std::to_string(op));
     }
@@ -184,14 +183,8 @@ class QuakeWorldParser final {
   }
 
   void UserInfo(ByteReader& r) {
-    const std::uint8_t slot = r.Byte();
-    r.Skip(4);  // user id
-    SetName(slot, InfoValue(r.String(), "name"));
-  }
-
-  void SetName(std::uint8_t slot, const Text& name) {
-    names_[slot] = name;
-    NotePlayerName(info_, name);
+    r.Skip(1 + 4);  // slot, user id
+    NotePlayerName(info_, InfoValue(r.String(), "name"));
   }
 
   void List(ByteReader& r, bool models) {
@@ -286,7 +279,6 @@ class QuakeWorldParser final {
   }
 
   DemoInfo& info_;
-  std::map<int, Text> names_;
 };
 
 }  // namespace
