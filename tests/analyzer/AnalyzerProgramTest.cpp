@@ -53,10 +53,11 @@ struct Outcome {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kelbo-analyzer-e2e-" +
-             Text(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(getpid()));
+    // Parameterised names hold a slash; one flat folder per test keeps the clean-up whole.
+    Text name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    root_ =
+        fs::temp_directory_path() / ("kelbo-analyzer-e2e-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(root_);
     // A program folder with a blank in it, as an installed one may well have.
     fs::create_directories(root_ / "Kelbo Dravlon");
