@@ -9,7 +9,7 @@ namespace kelbo {
 inline constexpr const char* kApplicationTitle = "Kelbo Dravlon";
 
 // The message as the error box shows it: a full stop is added when the last character sorts
-// after '.', so "Failed to set data for 'x'" gains one and "Disk full." or "(see log)" not.
+// after '.', so "No key" gains one while "Disk full." and "... for 'x'" do not.
 Text ErrorBoxText(Text message);
 
 // The application's error display: the message in a box captioned with the application's

@@ -35,11 +35,12 @@ Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 TForm1::TForm1(const Services& services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), services_(services) {
-  ui_->setupUi(this);
-  SetFontPixelSize(this, 16);
+  // Before the form is built: changing the flags of a window rebuilds its focus chain.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  ui_->setupUi(this);
+  SetFontPixelSize(this, 16);
   // The menu bar's height depends on the font; the window is the fixed client area plus it.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -12,11 +12,12 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(const Services& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TForm2>()), services_(services) {
-  ui_->setupUi(this);
-  SetFontPixelSize(this, 11);
+  // Before the form is built: changing the flags of a window rebuilds its focus chain.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  ui_->setupUi(this);
+  SetFontPixelSize(this, 11);
   setAttribute(Qt::WA_QuitOnClose, false);
 }
 

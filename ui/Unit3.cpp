@@ -11,11 +11,12 @@ namespace kelbo {
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm3>()) {
-  ui_->setupUi(this);
-  SetFontPixelSize(this, 11);
+  // Before the form is built: changing the flags of a window rebuilds its focus chain.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  ui_->setupUi(this);
+  SetFontPixelSize(this, 11);
   setAttribute(Qt::WA_QuitOnClose, false);
   // The credit lines are sized to their text, 13 pixels high.
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
