@@ -41,6 +41,9 @@ TForm1::TForm1(const Services& services, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   ui_->setupUi(this);
   SetFontPixelSize(this, 16);
+  UseClassicCheckBoxes(this, 600);
+  // The legend is sized to its text.
+  ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
   // The menu bar's height depends on the font; the window is the fixed client area plus it.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
