@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QToolButton>
 
@@ -127,6 +128,27 @@ class MainWindowTest final : public QObject {
                        .arg(room.width());
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+  }
+
+  void NamesEveryControlForAssistiveTools() {
+    Windows w;
+    QStringList unnamed;
+    int checked = 0;
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{w.form1.get(), w.form2.get(), w.form3.get()}) {
+      // The controls are the widgets the form files name after their kind and number.
+      static const QRegularExpression control(
+          QStringLiteral("^(CheckBox|Edit|Button|SpeedButton|Panel|Label|Image)\\d+$"));
+      for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!control.match(widget->objectName()).hasMatch()) continue;
+        ++checked;
+        if (widget->accessibleName().isEmpty())
+          unnamed << form->objectName() + QLatin1Char('.') + widget->objectName();
+      }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    // Main window 32, configuration window 5, About window 6.
+    QCOMPARE(checked, 32 + 5 + 6);
   }
 
   void ColoursExactlyTheDefaultsBlue() {
