@@ -4,7 +4,9 @@
 #include "FormSupport.h"
 #include "ui_Unit2.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace kelbo {
 
@@ -26,8 +28,11 @@ TForm2::TForm2(const Services& services, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::ShowModal() {
+  const QPointer<QWidget> before = QApplication::activeWindow();
   setWindowModality(Qt::ApplicationModal);
   exec();
+  // The keyboard goes back where it was, also where no window manager hands it back.
+  if (before && before->isVisible()) before->activateWindow();
 }
 
 void TForm2::Button3Click() {
