@@ -53,7 +53,10 @@ std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& req
 
 QMessageBox::StandardButton QtMessageBoxes::Show(const MessageRequest& request) {
   const KeyboardReturn keyboardReturn;
-  QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.owner);
+  // Qt never leaves a caption empty on X11: it puts the application's name there instead. A
+  // lone blank is what an empty caption looks like.
+  const QString caption = request.caption.isEmpty() ? QStringLiteral(" ") : request.caption;
+  QMessageBox box(request.icon, caption, request.text, request.buttons, request.owner);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
