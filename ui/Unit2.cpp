@@ -40,7 +40,10 @@ void TForm2::Button3Click() {
     FileDialogRequest dialog;
     dialog.owner = this;
     dialog.title = QStringLiteral("Open Kelbo Program File");
-    dialog.nameFilters = {QStringLiteral("Kelbo Program File (kelbo1.exe)")};
+    // Shown as "Kelbo Program File (kelbo1.exe)"; the name matches in any case, as on Windows.
+    dialog.nameFilters = {
+        QStringLiteral("Kelbo Program File (kelbo1.exe) ([kK][eE][lL][bB][oO]1.[eE][xX][eE])")};
+    dialog.hideDetails = true;
     dialog.initialName = openDialog1FileName_;
     dialog.accept = FileDialogRequest::Accept::AnyFile;
     std::optional<FileDialogAnswer> answer = services_.fileDialogs->Open(dialog);
