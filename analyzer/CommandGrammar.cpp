@@ -1,5 +1,7 @@
 #include "CommandGrammar.h"
 
+#include "core/AnalyzerFacts.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -152,7 +154,7 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
     c.request.program = Text(program);
     c.request.demo = Text(demo);
     c.merits = {!demo.empty() && isFile(c.request.demo), HasDemoExtension(demo),
-                isFile(c.request.program), EndsWithNoCase(program, "kelbo1.exe"),
+                isFile(c.request.program), EndsWithNoCase(program, kAnalyzerFileName),
                 EndsWithNoCase(program, ".exe")};
     candidates.push_back(std::move(c));
   };

@@ -15,10 +15,10 @@ Text BuildCommandLine(const OptionSet& options, const Text& AnalyzerPath,
     const char* text;
   };
   constexpr Token kPlain[] = {
-      {Switch::CheckBox13, " /a"},  {Switch::CheckBox14, " /ag"}, {Switch::CheckBox1, " /ah"},
-      {Switch::CheckBox2, " /al"},  {Switch::CheckBox12, " /h"},  {Switch::CheckBox7, " /nk"},
-      {Switch::CheckBox6, " /nc"},  {Switch::CheckBox8, " /s"},   {Switch::CheckBox9, " /w"},
-      {Switch::CheckBox5, " /d"},   {Switch::CheckBox21, " /temp"}, {Switch::CheckBox22, " /nz"},
+      {Switch::CheckBox13, " /a"}, {Switch::CheckBox14, " /ag"},   {Switch::CheckBox1, " /ah"},
+      {Switch::CheckBox2, " /al"}, {Switch::CheckBox12, " /h"},    {Switch::CheckBox7, " /nk"},
+      {Switch::CheckBox6, " /nc"}, {Switch::CheckBox8, " /s"},     {Switch::CheckBox9, " /w"},
+      {Switch::CheckBox5, " /d"},  {Switch::CheckBox21, " /temp"}, {Switch::CheckBox22, " /nz"},
   };
   for (const Token& token : kPlain) {
     if (on(token.when)) line += token.text;

@@ -37,7 +37,9 @@ constexpr std::array<SwitchFacts, kSwitchCount> kSwitchFacts{{
     {"Don't align center, but align left", false, true},
 }};
 
-const SwitchFacts& FactsOf(Switch s) { return kSwitchFacts[static_cast<std::size_t>(Number(s) - 1)]; }
+const SwitchFacts& FactsOf(Switch s) {
+  return kSwitchFacts[static_cast<std::size_t>(Number(s) - 1)];
+}
 
 }  // namespace
 
@@ -57,9 +59,12 @@ const char* OptionSet::Caption(Switch s) { return FactsOf(s).caption; }
 
 std::size_t OptionSet::MaxLength(Field f) {
   switch (f) {
-    case Field::Edit1: return 1;
-    case Field::Edit3: return 2;
-    case Field::Edit2: break;
+    case Field::Edit1:
+      return 1;
+    case Field::Edit3:
+      return 2;
+    case Field::Edit2:
+      break;
   }
   return 0;
 }

@@ -151,9 +151,9 @@ TEST(Run, LoadsComposesStartsAndResets) {
 }
 
 TEST(Run, ResetsWhateverTheAnalyzerDid) {
-  for (std::optional<std::int32_t> status : {std::optional<std::int32_t>(1),
-                                             std::optional<std::int32_t>(255),
-                                             std::optional<std::int32_t>()}) {
+  for (std::optional<std::int32_t> status :
+       {std::optional<std::int32_t>(1), std::optional<std::int32_t>(255),
+        std::optional<std::int32_t>()}) {
     AnalysisRequest r = ReadyRequest();
     FakeWorld world;
     world.status = status;

@@ -86,20 +86,23 @@ const Example kExamples[] = {
        WithDemo(o);
        o.SetChecked(S::CheckBox17, false);
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /gk+"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /gk+"},
     {"KindsUnderAnUncheckedLogSwitch",
      [](OptionSet& o) {
        WithDemo(o);
        o.SetChecked(S::CheckBox18, true);
        o.SetChecked(S::CheckBox10, false);
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /gk+"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /gk+"},
     {"GraphSwitchWithoutKinds",
      [](OptionSet& o) {
        WithDemo(o);
        o.SetChecked(S::CheckBox16, false);
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li"},
     {"CustomConfigEmptyEvenWithAStoredOne",
      [](OptionSet& o) {
        WithDemo(o);
@@ -113,14 +116,16 @@ const Example kExamples[] = {
        o.SetText(Field::Edit2, "D:\\ignored.cfg");
        o.SetChecked(S::CheckBox4, false);
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li /gk+"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li /gk+"},
     {"TextsUnderUncheckedSwitchesIgnored",
      [](OptionSet& o) {
        WithDemo(o);
        o.SetText(Field::Edit1, "3");
        o.SetText(Field::Edit3, "5");
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li /gk+"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li /gk+"},
     {"UncheckedValuesTakenAsTheyAre",
      [](OptionSet& o) {
        WithDemo(o);
@@ -130,13 +135,15 @@ const Example kExamples[] = {
        o.SetText(Field::Edit3, "x\"");
      },
      kPath, kConfig,
-     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /b7 /c:C:\\Kelbo\\kelbo1.cfg /tx\" /li /gk+"},
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /b7 /c:C:\\Kelbo\\kelbo1.cfg /tx\" "
+     "/li /gk+"},
     {"EmptyTopX",
      [](OptionSet& o) {
        WithDemo(o);
        o.SetChecked(S::CheckBox11, true);
      },
-     kPath, kConfig, "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /t /li /gk+"},
+     kPath, kConfig,
+     "C:\\Kelbo\\kelbo1.exe C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /t /li /gk+"},
     {"EmptyAnalyzerPath", [](OptionSet& o) { WithDemo(o); }, "", kConfig,
      " C:\\Demos\\duel1.dem /a /h /temp /c:C:\\Kelbo\\kelbo1.cfg /li /gk+"},
     {"PosixPathsWithQuotesAndBlanks",

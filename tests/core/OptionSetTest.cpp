@@ -23,13 +23,13 @@ struct SwitchStart {
 
 // The start values, written out independently of the implementation's own table.
 const SwitchStart kStart[] = {
-    {S::CheckBox1, false, false},  {S::CheckBox2, false, false},  {S::CheckBox3, false, true},
-    {S::CheckBox4, false, true},   {S::CheckBox5, false, true},   {S::CheckBox6, false, true},
-    {S::CheckBox7, false, true},   {S::CheckBox8, false, true},   {S::CheckBox9, false, true},
-    {S::CheckBox10, true, true},   {S::CheckBox11, false, true},  {S::CheckBox12, true, true},
-    {S::CheckBox13, true, true},   {S::CheckBox14, false, false}, {S::CheckBox15, true, true},
-    {S::CheckBox16, true, true},   {S::CheckBox17, true, true},   {S::CheckBox18, false, true},
-    {S::CheckBox19, false, true},  {S::CheckBox20, false, true},  {S::CheckBox21, true, true},
+    {S::CheckBox1, false, false}, {S::CheckBox2, false, false},  {S::CheckBox3, false, true},
+    {S::CheckBox4, false, true},  {S::CheckBox5, false, true},   {S::CheckBox6, false, true},
+    {S::CheckBox7, false, true},  {S::CheckBox8, false, true},   {S::CheckBox9, false, true},
+    {S::CheckBox10, true, true},  {S::CheckBox11, false, true},  {S::CheckBox12, true, true},
+    {S::CheckBox13, true, true},  {S::CheckBox14, false, false}, {S::CheckBox15, true, true},
+    {S::CheckBox16, true, true},  {S::CheckBox17, true, true},   {S::CheckBox18, false, true},
+    {S::CheckBox19, false, true}, {S::CheckBox20, false, true},  {S::CheckBox21, true, true},
     {S::CheckBox22, false, true},
 };
 
@@ -113,13 +113,13 @@ TEST_P(Rules, DependentsFollowTheControllerAndKeepTheirValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     OptionSet, Rules,
-    ::testing::Values(RuleCase{"CheckBox3", S::CheckBox3, {}, {Field::Edit1}, false},
-                      RuleCase{"CheckBox4", S::CheckBox4, {}, {Field::Edit2}, true},
-                      RuleCase{"CheckBox10", S::CheckBox10,
-                               {S::CheckBox17, S::CheckBox18, S::CheckBox19}, {}, false},
-                      RuleCase{"CheckBox11", S::CheckBox11, {}, {Field::Edit3}, false},
-                      RuleCase{"CheckBox15", S::CheckBox15, {S::CheckBox16, S::CheckBox20}, {},
-                               false}),
+    ::testing::Values(
+        RuleCase{"CheckBox3", S::CheckBox3, {}, {Field::Edit1}, false},
+        RuleCase{"CheckBox4", S::CheckBox4, {}, {Field::Edit2}, true},
+        RuleCase{
+            "CheckBox10", S::CheckBox10, {S::CheckBox17, S::CheckBox18, S::CheckBox19}, {}, false},
+        RuleCase{"CheckBox11", S::CheckBox11, {}, {Field::Edit3}, false},
+        RuleCase{"CheckBox15", S::CheckBox15, {S::CheckBox16, S::CheckBox20}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionSet, AllFilesOverridesTheSingleKinds) {

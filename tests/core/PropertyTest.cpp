@@ -60,7 +60,8 @@ TEST(OptionSetProperty, RandomUserSessionsKeepEveryRule) {
         if (o.Button1Enabled()) {
           const bool accept = action(rng) < 50;
           const Text name = "D:\\cfg " + RandomText(rng, 6);
-          o.Button1Click([&](const Text&) { return accept ? std::optional<Text>(name) : std::nullopt; });
+          o.Button1Click(
+              [&](const Text&) { return accept ? std::optional<Text>(name) : std::nullopt; });
         }
       } else if (a < 92) {
         o.SetOpenDialog1FileName("C:\\Demos\\" + RandomText(rng, 8) + ".dem");
