@@ -25,9 +25,10 @@ Text JoinPath(const Text& folder, const Text& name);
 // TMPDIR (or /tmp) on POSIX, GetTempPathA on Windows, without a trailing separator.
 Text TempFolder();
 
-// The command line as the starter composed it: GetCommandLineA on Windows; on POSIX the
-// arguments joined with single blanks, which gives the composed line back because the
-// front end never quotes and splits only at blanks.
+// The command line as the starter composed it: GetCommandLineA on Windows. On POSIX the line
+// the front end leaves in KELBO_COMMAND_LINE when it is the one these arguments were split
+// from; otherwise (started by hand) the arguments joined with single blanks, which gives a
+// composed line back as long as its paths hold no runs of blanks, tabs or quotes.
 Text RawCommandLine(int argc, char** argv);
 
 // The name of the local 8-bit character set, for the HTML files' charset declaration.

@@ -9,11 +9,15 @@
 namespace kelbo {
 
 inline constexpr std::int32_t kSignalStatusBase = 128;
+// On POSIX the child also finds its whole command line in this environment variable: argv cannot
+// carry runs of blanks or quote characters, which a path may hold.
+inline constexpr const char* kCommandLineVariable = "KELBO_COMMAND_LINE";
 inline constexpr std::int32_t kStatusUnknown = -1;
 
 // Starts `program` (no search along PATH) with `commandLine` as its entire command line,
 // inheriting environment, current directory and inheritable handles, and waits without limit
 // for that process alone. Gives its exit status, or nothing when no process was started.
+// On POSIX the child's environment also holds kCommandLineVariable set to the command line.
 // On POSIX a child ended by a signal gives kSignalStatusBase plus the signal's number, as a
 // shell reports it, and a status the system did not keep for us gives kStatusUnknown.
 std::optional<std::int32_t> StartAndWait(const Text& program, const Text& commandLine);

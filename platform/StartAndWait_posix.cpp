@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -19,10 +20,23 @@ std::optional<std::int32_t> StartAndWait(const Text& program, const Text& comman
   for (Text& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // The inherited environment, with the command line in its own variable (replacing any
+  // inherited one), so the child can recover the line exactly as composed.
+  const Text lineEntry = Text(kCommandLineVariable) + "=" + commandLine;
+  const std::size_t nameLength = std::strlen(kCommandLineVariable);
+  std::vector<char*> envp;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const bool same =
+        std::strncmp(*entry, kCommandLineVariable, nameLength) == 0 && (*entry)[nameLength] == '=';
+    if (!same) envp.push_back(*entry);
+  }
+  envp.push_back(const_cast<char*>(lineEntry.c_str()));
+  envp.push_back(nullptr);
+
   // posix_spawn, not posix_spawnp: the program is the file at that path and nowhere else. No
   // file actions and no attributes, so descriptors, directory and signal mask carry over.
   pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     return std::nullopt;
   }
 

@@ -2,6 +2,7 @@
 // at its blanks, the program file given apart. No real desktop opener is ever reached: PATH
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
+#include "platform/StartAndWait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -192,6 +194,21 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   EXPECT_TRUE(Contains(log, "Config file: " + config + "\n"));
   EXPECT_EQ(o.out, log);  // the console log is the same text
   EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-log.html"), "Map: e1m1"));
+}
+
+// Started by the front end's launcher, a demo path that an argument vector cannot carry (a run
+// of blanks, quote characters) still reaches the analyzer whole.
+TEST_F(ProgramTest, FromTheLauncherAPathArrivesWhole) {
+  const fs::path demo = PutDemo("duel  \"final\" 2.dem", testing::Quake1Demo());
+  const char* oldPath = std::getenv("PATH");
+  const Text savedPath = oldPath ? oldPath : "";
+  setenv("PATH", env_["PATH"].c_str(), 1);  // no desktop opener for the child
+  const auto status = StartAndWait(exe_.string(), exe_.string() + " " + demo.string() + " /h /c:");
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Listing(demos_),
+            (std::vector<Text>{"duel  \"final\" 2.dem", "duel  \"final\" 2.html"}));
+  EXPECT_TRUE(Contains(Slurp(demos_ / "duel  \"final\" 2.html"), "final&quot; 2.dem"));
 }
 
 TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {

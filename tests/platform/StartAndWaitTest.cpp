@@ -176,31 +176,32 @@ TEST_P(CommandLineTest, ArrivesUnquotedAndSplitByTheRules) {
   ASSERT_EQ(StartAndWait(program, line), 0);
   const auto recording = Recorded();
   ASSERT_TRUE(recording.has_value());
-#ifdef _WIN32
-  ASSERT_TRUE(recording->commandLine.has_value());
-  EXPECT_EQ(*recording->commandLine, line);
-#else
+#ifndef _WIN32
   std::vector<Text> expected{(folder_.path() / "my").string(), "tools/kelbo1.exe"};
   expected.insert(expected.end(), GetParam().args.begin(), GetParam().args.end());
   EXPECT_EQ(recording->args, expected);
   EXPECT_EQ(recording->args, SplitCommandLine(line));
 #endif
+  // What argv loses on POSIX (runs of blanks, quotes) the whole line still carries.
+  ASSERT_TRUE(recording->commandLine.has_value());
+  EXPECT_EQ(*recording->commandLine, line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
-    ::testing::Values(LineCase{"PathsWithBlanks",
-                               "/home/u/my demos/a b.dem /c:/opt/x y/kelbo1.cfg /h /l",
-                               {"/home/u/my", "demos/a", "b.dem", "/c:/opt/x", "y/kelbo1.cfg", "/h",
-                                "/l"}},
-                      LineCase{"ShellCharactersArePlain",
-                               "$HOME *.dem a;b `x` 'q' >out |y",
-                               {"$HOME", "*.dem", "a;b", "`x`", "'q'", ">out", "|y"}},
-                      LineCase{"QuotesAndBackslashes",
-                               R"("a b" c\"d e\\"f g" h\\\\)",
-                               {"a b", R"(c"d)", R"(e\f g)", R"(h\\\\)"}},
-                      LineCase{"EmptyQuotedArgument", R"(a "" b)", {"a", "", "b"}},
-                      LineCase{"NoArguments", "", {}}),
+    ::testing::Values(
+        LineCase{"PathsWithBlanks",
+                 "/home/u/my demos/a b.dem /c:/opt/x y/kelbo1.cfg /h /l",
+                 {"/home/u/my", "demos/a", "b.dem", "/c:/opt/x", "y/kelbo1.cfg", "/h", "/l"}},
+        LineCase{"ShellCharactersArePlain",
+                 "$HOME *.dem a;b `x` 'q' >out |y",
+                 {"$HOME", "*.dem", "a;b", "`x`", "'q'", ">out", "|y"}},
+        LineCase{"QuotesAndBackslashes",
+                 R"("a b" c\"d e\\"f g" h\\\\)",
+                 {"a b", R"(c"d)", R"(e\f g)", R"(h\\\\)"}},
+        LineCase{"EmptyQuotedArgument", R"(a "" b)", {"a", "", "b"}},
+        LineCase{"RunsOfBlanksAndTabs", "my  demo\t.dem  /c:", {"my", "demo", ".dem", "/c:"}},
+        LineCase{"NoArguments", "", {}}),
     [](const auto& info) { return Text(info.param.name); });
 
 TEST_F(StartAndWaitTest, InheritsCurrentDirectoryAndEnvironment) {
@@ -215,6 +216,17 @@ TEST_F(StartAndWaitTest, InheritsCurrentDirectoryAndEnvironment) {
   EXPECT_EQ(fs::path(recording->currentDirectory), work.path());
   EXPECT_EQ(recording->probeVariables, (std::map<Text, Text>{{"KELBO_PROBE_VALUE", "a b=c\\d"}}));
 }
+
+#ifndef _WIN32
+TEST_F(StartAndWaitTest, TheLineReplacesOneLeftInTheEnvironment) {
+  ScopedVariable stale("KELBO_COMMAND_LINE", "left over from elsewhere");
+  const Text line = RecorderPath() + " this  run";
+  ASSERT_EQ(StartAndWait(RecorderPath(), line), 0);
+  const auto recording = Recorded();
+  ASSERT_TRUE(recording.has_value());
+  EXPECT_EQ(recording->commandLine, line);
+}
+#endif
 
 #ifdef _WIN32
 

@@ -15,7 +15,8 @@
 //   KELBO_PROBE_*               every such variable is recorded with its value
 //
 // The recording (tests/support/Recording.h reads it) is one "key value" per line: argc, one
-// "arg" per argument, cwd, on Windows the raw commandline, then env, fd, stdio, wrote and
+// "arg" per argument, cwd, the raw commandline (Windows: GetCommandLineA; POSIX: the
+// KELBO_COMMAND_LINE variable, when set), then env, fd, stdio, wrote and
 // grandchild lines, and "end" last.
 
 #include "tests/support/Recording.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
     head << "cwd " << EscapeValue(CurrentDirectory()) << '\n';
 #ifdef _WIN32
     head << "commandline " << EscapeValue(GetCommandLineA()) << '\n';
+#else
+    if (const char* line = std::getenv("KELBO_COMMAND_LINE"))
+      head << "commandline " << EscapeValue(line) << '\n';
 #endif
     const Text part = Text(file) + ".part";
     {
