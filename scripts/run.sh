@@ -16,4 +16,8 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 echo "Our analyzer is at $PWD/build/release/analyzer/kelbo1.exe: choose it in File > Config."
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "There is no display here. To see the program anyway: 'xvfb-run -a $program' with a" >&2
+  echo "screenshot tool, or 'bash scripts/screenshot.sh', which writes docs/*.png." >&2
+fi
 exec "$program"
