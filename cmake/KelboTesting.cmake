@@ -8,13 +8,21 @@ if(CMAKE_CROSSCOMPILING)
   foreach(t gtest gtest_main gmock gmock_main)
     target_link_options(${t} PUBLIC -static -static-libgcc -static-libstdc++)
   endforeach()
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # Newer GoogleTest sources define these names themselves.
+  foreach(t gtest gtest_main gmock)
+    if(NOT TARGET GTest::${t})
+      add_library(GTest::${t} ALIAS ${t})
+    endif()
+  endforeach()
 else()
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+if(CMAKE_CROSSCOMPILING)
+  # Listing the cases runs each test program under wine: leave that to CTest's run, where one
+  # wineserver serves them all, instead of starting wine at build time.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
 
 # kelbo_add_gtest(NAME SOURCES... LIBS ...): one test program, its cases discovered by CTest.
 function(kelbo_add_gtest name)

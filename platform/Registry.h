@@ -24,7 +24,9 @@ class RegistryAccessor final {
   RegistryAccessor& operator=(const RegistryAccessor&) = delete;
 
   // Opens the key (relative to HKEY_CURRENT_USER) for full access, creating it and any missing
-  // keys on its path first when canCreate is set. False, raising nothing, on any failure.
+  // keys on its path first when canCreate is set. False on any failure; it raises only when the
+  // store itself is unreadable garbage (a hive file that cannot be parsed), which the user must
+  // hear about rather than be asked again and again to configure.
   bool OpenKey(const Text& key, bool canCreate);
   // Empty text for a missing or empty value; the data up to the first null for REG_SZ and
   // REG_EXPAND_SZ (unexpanded); raises for every other type with data.
@@ -36,5 +38,12 @@ class RegistryAccessor final {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether the key (relative to HKEY_CURRENT_USER) is there at all, whatever the user may do with
+// it: tells a missing key from one that exists but cannot be opened for full access.
+bool RegistryKeyExists(const Text& key);
+
+// Where the current user's registry is kept, for messages.
+Text RegistryLocation();
 
 }  // namespace kelbo

@@ -14,8 +14,8 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   # end-to-end tests and screenshots on a virtual display
   xvfb xauth xdotool x11-utils imagemagick
-  # packaging
-  dpkg-dev file
+  # packaging, and checking the desktop entry and AppStream metadata it installs
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+// The per-user hive file: HKEY_CURRENT_USER written down in the REGEDIT4 text form.
+namespace kelbo::hive {
+
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+
+inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+
+// One value: its type number and its raw data bytes, as the Win32 registry keeps them (a
+// REG_SZ written by a program carries its terminating null).
+struct Value final {
+  Text name;
+  std::uint32_t type = kRegSz;
+  Text data;
+  bool operator==(const Value&) const = default;
+};
+
+// One section of the file. `path` is relative to HKEY_CURRENT_USER, empty for the root.
+struct Key final {
+  Text path;
+  std::vector<Value> values;
+  bool operator==(const Key&) const = default;
+
+  const Value* Find(std::string_view name) const;
+  // Replaces the data and type of a value of that name (keeping the name as first written), or
+  // appends a new one.
+  void Set(std::string_view name, std::uint32_t type, std::string_view data);
+};
+
+struct Hive final {
+  std::vector<Key> keys;
+  bool operator==(const Hive&) const = default;
+
+  const Key* Find(std::string_view path) const;
+  Key& FindOrAdd(std::string_view path);
+  // A key exists when its own section or a section below it is present.
+  bool Exists(std::string_view path) const;
+};
+
+// Names of keys and values compare as on Windows: letters without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+// A key path made of non-empty names joined by backslashes.
+bool IsValidKeyPath(std::string_view path);
+
+// A name the text form can hold in quotes.
+bool IsWritableName(std::string_view name);
+
+class EHiveSyntax final : public std::runtime_error {
+ public:
+  EHiveSyntax(int line, const Text& reason);
+  int Line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// Reads the text form; throws EHiveSyntax naming the first line it cannot take.
+Hive ParseHive(std::string_view text);
+
+// Writes the text form, which ParseHive reads back to an equal hive.
+Text FormatHive(const Hive& hive);
+
+}  // namespace kelbo::hive

@@ -1,0 +1,10 @@
+# Process creation: the only place that starts a program.
+add_library(kelbo_process STATIC SplitCommandLine.cpp)
+if(WIN32)
+  target_sources(kelbo_process PRIVATE StartAndWait_win32.cpp)
+else()
+  target_sources(kelbo_process PRIVATE StartAndWait_posix.cpp)
+endif()
+target_include_directories(kelbo_process PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelbo_process PUBLIC kelbo_options)
+target_link_libraries(kelbo_platform INTERFACE kelbo_process)

@@ -1,0 +1,67 @@
+#include "settings/Settings.h"
+
+#include "platform/Registry.h"
+
+#include <climits>
+
+namespace kelbo {
+
+namespace {
+
+// The longest program path the system will start: MAX_PATH less its terminating null on
+// Windows, PATH_MAX less the same elsewhere.
+#ifdef _WIN32
+constexpr std::size_t kLongestAnalyzerPath = 259;
+#else
+constexpr std::size_t kLongestAnalyzerPath = PATH_MAX - 1;
+#endif
+
+Text RefusedPathMessage(std::size_t length) {
+  return "The stored \"" + Text(kAnalyzerPathValue) + "\" is " + std::to_string(length) +
+         " characters long, more than the " + std::to_string(kLongestAnalyzerPath) +
+         " a program path may have. Choose the analyzer again with File > Config.";
+}
+
+}  // namespace
+
+bool LoadSettings(Text& AnalyzerPath, Text& AnalyzerConfigFile,
+                  const ShowConfigurationWindow& showConfiguration) {
+  while (true) {
+    {
+      RegistryAccessor registry;
+      if (registry.OpenKey(kSettingsKey, false)) {
+        Text path = registry.ReadString(kAnalyzerPathValue);
+        // A path no process start can take would fail without a word at every run.
+        if (path.size() > kLongestAnalyzerPath)
+          throw ESettingsError(RefusedPathMessage(path.size()));
+        AnalyzerPath = std::move(path);
+        AnalyzerConfigFile = registry.ReadString(kAnalyzerConfigFileValue);
+        return true;
+      }
+    }
+    // Storing into a key the user may not open fails every time, so asking again would never end.
+    if (RegistryKeyExists(kSettingsKey)) {
+      throw ESettingsError("The settings key \"HKEY_CURRENT_USER\\" + Text(kSettingsKey) +
+                           "\" in " + RegistryLocation() +
+                           " exists but cannot be opened for reading and writing.");
+    }
+    if (!showConfiguration()) return false;
+  }
+}
+
+void StoreSettings(const Text& programPath, const Text& configFile) {
+  RegistryAccessor registry;
+  // Not examined: when the key is not open, the first write fails and says so.
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteString(kAnalyzerConfigFileValue, configFile);
+  registry.WriteString(kAnalyzerPathValue, programPath);
+}
+
+Text MakeConfigFileName(const Text& programFile) {
+  // Only the backslash separates folders here, whatever the system.
+  const std::size_t last = programFile.rfind('\\');
+  const Text folder = last == Text::npos ? Text() : programFile.substr(0, last + 1);
+  return folder + "kelbo1.cfg";
+}
+
+}  // namespace kelbo
