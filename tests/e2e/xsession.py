@@ -125,6 +125,7 @@ class Display:
             raise RuntimeError("cannot open display " + self.name)
         self._root = self._x.XDefaultRootWindow(self._dpy)
         self.width, self.height = width, height
+        self._titles, self._seen = {}, []
 
     def _declare(self):
         x = self._x
@@ -233,10 +234,13 @@ class Display:
     def Watch(self):
         """From now on, remember every map and unmap of a top-level window. A toolkit may give
         a window a new X id each time it is shown, so the events are told apart by title."""
-        self._titles = {w.id: w.title for w in self.Windows()}
         self._x.XSelectInput(self._dpy, self._root, _SUBSTRUCTURE_NOTIFY_MASK)
         self._x.XSync(self._dpy, 0)
+        # Forget what happened before: the selection stays on from an earlier Watch.
         self._seen = []
+        self._Drain()
+        self._seen = []
+        self._titles.update({w.id: w.title for w in self.Windows()})
 
     def _Drain(self):
         event = _XEvent()
