@@ -1,0 +1,77 @@
+#include "Application.h"
+
+#include "ErrorDisplay.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QFont>
+
+#include <cstdio>
+
+namespace kelbo {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Only the application name: a display name would be appended to every window caption.
+  setApplicationName(QString::fromLatin1(kApplicationTitle));
+  setDesktopFileName(QStringLiteral("kelbo-dravlon"));
+  // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
+  // it at this size and is itself provided by Liberation Sans where it is missing.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+}
+
+Application::~Application() {
+  Form1 = nullptr;
+  Form2 = nullptr;
+  Form3 = nullptr;
+}
+
+bool Application::CreateForms(Services services) {
+  if (!services.IsQuitting) services.IsQuitting = [this] { return quitting_; };
+  try {
+    form1_ = std::make_unique<TForm1>(services);
+    Form1 = form1_.get();
+    form1_->show();
+    form2_ = std::make_unique<TForm2>(services);
+    Form2 = form2_.get();
+    form3_ = std::make_unique<TForm3>();
+    Form3 = form3_.get();
+    form1_->Attach(Form2, Form3);
+  } catch (const std::exception& error) {
+    if (boxes_) {
+      ShowError(*boxes_, error.what());
+    } else {
+      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+int Application::Run(Services services) {
+  if (!CreateForms(std::move(services))) return 1;
+  return exec();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    // The handler's remaining steps are skipped; the program carries on.
+    if (boxes_) {
+      ShowError(*boxes_, error.what());
+    } else {
+      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
+    }
+  }
+  return false;
+}
+
+bool Application::event(QEvent* event) {
+  const bool handled = QApplication::event(event);
+  if (event->type() == QEvent::Quit && event->isAccepted()) quitting_ = true;
+  return handled;
+}
+
+}  // namespace kelbo

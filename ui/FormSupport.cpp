@@ -1,0 +1,83 @@
+#include "FormSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kelbo {
+
+void CentreOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = window->frameGeometry().size();
+  const int left = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
+  const int top = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
+  window->move(left, top);
+}
+
+namespace {
+
+// The letter after the single '&' of a caption, upper-cased; 0 when there is none.
+QChar AccessLetter(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toUpper();
+  }
+  return QChar();
+}
+
+}  // namespace
+
+bool PressAccessLetter(QWidget* form, const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::ShiftModifier;
+  if (mods != Qt::NoModifier || event->text().size() != 1) return false;
+  if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+  const QChar letter = event->text().at(0).toUpper();
+  if (!letter.isLetterOrNumber()) return false;
+  const auto buttons = form->findChildren<QAbstractButton*>();
+  for (QAbstractButton* button : buttons) {
+    if (button->window() != form || AccessLetter(button->text()) != letter) continue;
+    if (!button->isVisible()) continue;
+    // A disabled button ignores its letter, and the key is used up all the same.
+    if (button->isEnabled()) button->click();
+    return true;
+  }
+  return false;
+}
+
+bool PressFocusedButton(QWidget* form, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+  if (!button || button->window() != form || !button->isEnabled()) return false;
+  button->click();
+  return true;
+}
+
+void SetFontPixelSize(QWidget* window, int pixels) {
+  QFont font = window->font();
+  font.setPixelSize(pixels);
+  window->setFont(font);
+}
+
+void FocusFirstInTabOrder(QWidget* window) {
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->window() == window &&
+        !w->isHidden()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace kelbo

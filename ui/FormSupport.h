@@ -1,0 +1,28 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace kelbo {
+
+// Puts a window in the middle of the screen it is on, never left of or above the screen's
+// top-left corner.
+void CentreOnScreen(QWidget* window);
+
+// A plain letter presses the enabled, visible button of `form` whose caption underlines that
+// letter, when the focus is not in a text field: the keys a user of the original windows
+// expects. True when a button was pressed.
+bool PressAccessLetter(QWidget* form, const QKeyEvent* event);
+
+// Enter presses the button that has the focus, as on the platform the windows come from;
+// neither of our dialogs has a default button that would take it otherwise.
+bool PressFocusedButton(QWidget* form, const QKeyEvent* event);
+
+// The font height of the windows is given in pixels, so the declared geometry fits its
+// captions whatever the screen's logical dots per inch.
+void SetFontPixelSize(QWidget* window, int pixels);
+
+// Gives the focus to the first enabled control in the window's tab order.
+void FocusFirstInTabOrder(QWidget* window);
+
+}  // namespace kelbo

@@ -1,0 +1,52 @@
+#include "Unit3.h"
+
+#include "FormSupport.h"
+#include "ui_Unit3.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace kelbo {
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm3>()) {
+  // Before the form is built: changing the flags of a window rebuilds its focus chain.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  ui_->setupUi(this);
+  SetFontPixelSize(this, 11);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  // The credit lines are sized to their text, 13 pixels high.
+  for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
+    label->resize(label->sizeHint().width(), 13);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::ShowAbout() {
+  if (isVisible()) return;
+  show();
+  raise();
+  activateWindow();
+  ui_->Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::Button1Click() { close(); }
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+  if (PressFocusedButton(this, event) || PressAccessLetter(this, event)) return;
+  QDialog::keyPressEvent(event);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    CentreOnScreen(this);
+  }
+  QDialog::showEvent(event);
+}
+
+}  // namespace kelbo

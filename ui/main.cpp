@@ -1,0 +1,32 @@
+#include "Application.h"
+#include "Display.h"
+#include "QtPorts.h"
+#include "platform/StartAndWait.h"
+#include "settings/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (auto message = kelbo::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                             std::getenv("WAYLAND_DISPLAY"))) {
+    std::fputs(message->c_str(), stderr);
+    return 1;
+  }
+#ifdef KELBO_HAVE_ART
+  Q_INIT_RESOURCE(kelbo);
+#endif
+  kelbo::Application app(argc, argv);
+  kelbo::QtMessageBoxes boxes;
+  kelbo::QtFileDialogs dialogs;
+  app.SetMessageBoxes(&boxes);
+
+  kelbo::Services services;
+  services.fileDialogs = &dialogs;
+  services.messageBoxes = &boxes;
+  services.LoadSettings = kelbo::LoadSettings;
+  services.StoreSettings = kelbo::StoreSettings;
+  services.MakeConfigFileName = kelbo::MakeConfigFileName;
+  services.StartAndWait = kelbo::StartAndWait;
+  return app.Run(std::move(services));
+}
