@@ -584,6 +584,8 @@ def main():
     parser.add_argument("--artifacts", default=os.getcwd())
     parser.add_argument("--only", help="run the cases whose names contain this text")
     args = parser.parse_args()
+    # Each case runs in a folder of its own.
+    args.program, args.recorder = os.path.abspath(args.program), os.path.abspath(args.recorder)
     for path in (args.program, args.recorder):
         if not os.access(path, os.X_OK):
             print("not built: " + path)
