@@ -209,6 +209,27 @@ class Program:
         self.Into(title)
         self.display.Keys(*keys)
 
+    def Press(self, title, keys, done, what, patience=2.0, attempts=5):
+        """Presses `keys` until `done` gives something true. A key that follows the close of
+        a dialog at once can reach the window before the handler that showed the dialog has
+        finished (its event loop is still unwinding), and then meets the state from before
+        the dialog; a user pressing a moment later would not. So a key whose effect fails
+        to show is pressed again; every key pressed this way is harmless when repeated."""
+        for _ in range(attempts):
+            self.Keys(title, *keys)
+            try:
+                return self.Until(what, done, timeout=patience)
+            except Timeout:
+                continue
+        raise Failure("pressed %s %d times in %r, but no %s" % ("+".join(keys), attempts, title,
+                                                                 what))
+
+    def Menu(self, letter, entry):
+        """Opens a menu of the menu bar by its letter and chooses an entry by its letter."""
+        self.Press(MAIN, ["alt+" + letter], lambda: any(w.popup for w in self.display.Windows()),
+                   "menu")
+        self.display.Keys(entry)
+
     def Type(self, title, text):
         self.Into(title)
         self.display.Type(text)
@@ -230,7 +251,7 @@ class Program:
         raise Failure("file dialog %r did not take %r" % (title, path))
 
     def OpenDemo(self, path):
-        self.Keys(MAIN, "alt+o")
+        self.Press(MAIN, ["alt+o"], lambda: self.display.Find(DEMO_DIALOG), "demo dialog")
         self.ChooseFile(DEMO_DIALOG, path)
 
     # the option switches, reached by Tab from where the focus is
@@ -273,7 +294,7 @@ class Program:
 
     def Run(self):
         """Presses Run and gives back the recording of the analyzer it started."""
-        self.Keys(MAIN, "alt+r")
+        self.Press(MAIN, ["alt+r"], lambda: os.path.exists(self.world.record), "analyzer started")
         return self.Recorded()
 
     def Recorded(self):
@@ -287,8 +308,7 @@ class Program:
         dialog next proves the letters have been handled, and that no box came before it."""
         self.display.Watch()
         self.Keys(MAIN, "alt+r", "r")
-        self.Keys(MAIN, "alt+o")
-        self.Wait(DEMO_DIALOG)
+        self.Press(MAIN, ["alt+o"], lambda: self.display.Find(DEMO_DIALOG), "demo dialog")
         shown = self.display.Titles()
         Check(shown == sorted([MAIN, DEMO_DIALOG]),
               "Run's letter did something while Run was unavailable: %r" % shown)
@@ -299,8 +319,7 @@ class Program:
         self.WaitGone(DEMO_DIALOG)
 
     def Exit(self):
-        self.Keys(MAIN, "alt+f")
-        self.display.Keys("e")
+        self.Menu("f", "e")
         try:
             code = self.process.wait(20)
         except subprocess.TimeoutExpired:
@@ -354,8 +373,7 @@ def FirstRunLeadsThroughConfiguration(session):
     p.AssertIdle()
     p.OpenDemo(world.demo)
     p.display.Watch()
-    p.Keys(MAIN, "alt+r")
-    p.Wait(CONFIG)
+    p.Press(MAIN, ["alt+r"], lambda: p.display.Find(CONFIG), "configuration window")
     Check(ReadHiveValues(p.hive) is None, "settings stored before OK")
     # OK is unavailable while the path is empty, so its letter must not bring the error box.
     p.Keys(CONFIG, "alt+o")
@@ -364,10 +382,9 @@ def FirstRunLeadsThroughConfiguration(session):
     Check(ERROR_BOX not in p.display.MappedTitles(), "OK acted on an empty path")
     Check(ReadHiveValues(p.hive) is None, "Cancel stored settings")
     Check(ReadRecording(world.record) is None, "an analyzer started without settings")
-    p.Keys(CONFIG, "alt+b")
+    p.Press(CONFIG, ["alt+b"], lambda: p.display.Find(PROGRAM_DIALOG), "program file dialog")
     p.ChooseFile(PROGRAM_DIALOG, world.analyzer)
-    p.Keys(CONFIG, "alt+o")
-    p.WaitGone(CONFIG)
+    p.Press(CONFIG, ["alt+o"], lambda: p.display.Find(CONFIG) is None, "close on OK")
     p.Into(MAIN)
     recording = p.Recorded()
     Check(Line(recording) == "%s %s /a /h /temp /c:%s /li /gk+"
@@ -523,12 +540,10 @@ def ConfigurationChangedBetweenRuns(session):
     p = session.Start(home=home)
     p.OpenDemo(world.demo)
     Check(Line(p.Run()).startswith(world.analyzer + " "), "first run uses the stored analyzer")
-    p.Keys(MAIN, "alt+f")
-    p.display.Keys("c")
-    p.Keys(CONFIG, "alt+b")
+    p.Menu("f", "c")
+    p.Press(CONFIG, ["alt+b"], lambda: p.display.Find(PROGRAM_DIALOG), "program file dialog")
     p.ChooseFile(PROGRAM_DIALOG, world.other_analyzer)
-    p.Keys(CONFIG, "alt+o")
-    p.WaitGone(CONFIG)
+    p.Press(CONFIG, ["alt+o"], lambda: p.display.Find(CONFIG) is None, "close on OK")
     values = ReadHiveValues(p.hive)
     Check(values is not None and values.get("kelbo path") == world.other_analyzer,
           "stored: %r" % values)
@@ -563,6 +578,7 @@ class Session:
             if failed:
                 Snapshot(self.display, os.path.join(self.artifacts, label + ".png"))
                 print("windows: %r" % self.display.Windows())
+                print("last input:\n  " + "\n  ".join(self.display.trace))
                 print("program output:\n" + program.Log())
             program.Close()
         self.running = []

@@ -126,6 +126,8 @@ class Display:
         self._root = self._x.XDefaultRootWindow(self._dpy)
         self.width, self.height = width, height
         self._titles, self._seen = {}, []
+        # The last input given, for the report of a failure.
+        self.trace = []
 
     def _declare(self):
         x = self._x
@@ -285,6 +287,8 @@ class Display:
     # --- input -------------------------------------------------------------------------------
 
     def Xdotool(self, *args):
+        self.trace.append("%9.3f xdotool %s" % (time.monotonic(), " ".join(args)))
+        del self.trace[:-40]
         subprocess.run(["xdotool", *args], env=self.Env(), check=True, stdin=subprocess.DEVNULL,
                        timeout=60)
 
