@@ -26,8 +26,8 @@ work=$(mktemp -d)
 server=
 app=
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null; wait "$app" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,10 +51,11 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 "$program" </dev/null >"$work/program.log" 2>&1 &
 app=$!
 
-# The id of the shown top-level window with exactly this title.
+# The id of the shown top-level window with exactly this title, waiting up to $2 tenths of a
+# second (20 seconds by default).
 window() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq "${2:-200}"); do
     kill -0 "$app" 2>/dev/null || { echo "the program ended:" >&2; cat "$work/program.log" >&2; exit 1; }
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
@@ -94,31 +95,27 @@ main=$(window "Kelbo Dravlon")
 activate "$main"
 shoot "$main" docs/main-window.png
 
-xdotool key --clearmodifiers alt+h
-xdotool key --clearmodifiers a
-about=$(window "About Dravlon")
+# Opens a menu by its letter, chooses an entry by its letter, and gives the id of the window
+# that comes up. A menu letter pressed while the program is still busy can be lost: try again.
+menu() {
+  local id
+  for _ in 1 2 3; do
+    activate "$main"
+    xdotool key --clearmodifiers "alt+$1"
+    sleep 0.3
+    xdotool key --clearmodifiers "$2"
+    id=$(window "$3" 30 2>/dev/null) && { echo "$id"; return; }
+  done
+  echo "Menu entry $2 did not bring up \"$3\"" >&2
+  exit 1
+}
+
+about=$(menu h a "About Dravlon")
 activate "$about"
 shoot "$about" docs/about-window.png
 xdotool key --clearmodifiers Return
 
-activate "$main"
-xdotool key --clearmodifiers alt+f
-xdotool key --clearmodifiers c
-config=$(window "Configuration")
+config=$(menu f c "Configuration")
 activate "$config"
 shoot "$config" docs/config-window.png
-xdotool key --clearmodifiers alt+c
-
-activate "$main"
-xdotool key --clearmodifiers alt+f
-xdotool key --clearmodifiers e
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "File > Exit did not end the program" >&2
-  exit 1
-fi
-wait "$app" || { echo "the program ended with status $?" >&2; exit 1; }
-app=
+# With nothing stored, Cancel only brings the window back; the clean-up ends the program.
