@@ -382,7 +382,11 @@ def FirstRunLeadsThroughConfiguration(session):
     Check(ERROR_BOX not in p.display.MappedTitles(), "OK acted on an empty path")
     Check(ReadHiveValues(p.hive) is None, "Cancel stored settings")
     Check(ReadRecording(world.record) is None, "an analyzer started without settings")
+    # Neither button is the cancel button: Esc leaves the window where it is.
+    p.display.Watch()
+    p.Keys(CONFIG, "Escape")
     p.Press(CONFIG, ["alt+b"], lambda: p.display.Find(PROGRAM_DIALOG), "program file dialog")
+    Check("unmap" not in p.display.MapEvents(CONFIG), "Esc closed the configuration window")
     p.ChooseFile(PROGRAM_DIALOG, world.analyzer)
     p.Press(CONFIG, ["alt+o"], lambda: p.display.Find(CONFIG) is None, "close on OK")
     p.Into(MAIN)
@@ -490,6 +494,23 @@ def EverySwitchOffWithNoConfigurationFile(session):
     Apply(p, [("toggle", 16), ("toggle", 17), ("toggle", 10), ("toggle", 12), ("toggle", 13),
               ("toggle", 15), ("toggle", 21)])
     Check(Line(p.Run()) == "%s %s /c:" % (world.analyzer, world.demo), "command line")
+    p.Exit()
+
+
+@Case
+def SeveralDemosSelected(session):
+    world = session.world
+    home = session.NewHome("several demos")
+    Stored(world, home)
+    p = session.Start(home=home)
+    # The dialog's order and the names' order agree, so the first is clear either way.
+    p.OpenDemo('"%s" "%s"' % (world.other_demo, world.demo))
+    # A cancelled Open keeps the held demo and Run.
+    p.Press(MAIN, ["alt+o"], lambda: p.display.Find(DEMO_DIALOG), "demo dialog")
+    p.Keys(DEMO_DIALOG, "Escape")
+    p.WaitGone(DEMO_DIALOG)
+    Check(Line(p.Run()) == "%s %s /a /h /temp /c:kelbo1.cfg /li /gk+"
+          % (world.analyzer, world.other_demo), "the first selected demo, alone")
     p.Exit()
 
 
@@ -611,7 +632,7 @@ def main():
     except xsession.Skip as why:
         print("skipped: %s" % why)
         return xsession.SKIP
-    failures = 0
+    failures = ran = 0
     root = tempfile.mkdtemp(prefix="kelbo e2e ")
     try:
         world = World(root, args.recorder)
@@ -620,6 +641,7 @@ def main():
             if args.only and args.only not in case.__name__:
                 continue
             started = time.monotonic()
+            ran += 1
             failed = False
             try:
                 case(session)
@@ -633,7 +655,7 @@ def main():
     finally:
         display.Close()
         shutil.rmtree(root, ignore_errors=True)
-    print("%d of %d cases failed" % (failures, len(CASES)) if failures else "all cases passed")
+    print("%d of %d cases failed" % (failures, ran) if failures else "all %d cases passed" % ran)
     return 1 if failures else 0
 
 

@@ -262,6 +262,11 @@ class Display:
         self._Drain()
         return {title for kind, title, popup in self._seen if kind == "map" and not popup}
 
+    def MapEvents(self, title):
+        """"map" and "unmap" of the windows titled `title` since Watch, in order."""
+        self._Drain()
+        return [kind for kind, t, _ in self._seen if t == title]
+
     def WaitMapEvents(self, title, wanted, timeout=20.0):
         """Waits until windows titled `title` have been mapped and unmapped in the order
         `wanted` (a list of "map"/"unmap", other events may come between) since Watch, ignoring
@@ -269,20 +274,17 @@ class Display:
         deadline = time.monotonic() + timeout
         fd = self._x.XConnectionNumber(self._dpy)
 
-        def Seen():
-            self._Drain()
-            return [kind for kind, t, _ in self._seen if t == title]
-
         def Happened():
-            rest = iter(Seen())
+            rest = iter(self.MapEvents(title))
             return all(kind in rest for kind in wanted)
 
         while not Happened():
             left = deadline - time.monotonic()
             if left <= 0:
-                raise Timeout("windows titled %r: wanted %r, saw %r" % (title, wanted, Seen()))
+                raise Timeout("windows titled %r: wanted %r, saw %r"
+                              % (title, wanted, self.MapEvents(title)))
             select.select([fd], [], [], min(left, 0.1))
-        return Seen()
+        return self.MapEvents(title)
 
     # --- input -------------------------------------------------------------------------------
 
