@@ -40,7 +40,8 @@ class RegistryAccessor final {
 };
 
 // Whether the key (relative to HKEY_CURRENT_USER) is there at all, whatever the user may do with
-// it: tells a missing key from one that exists but cannot be opened for full access.
+// it: tells a missing key from one that exists but cannot be opened for full access. Raises as
+// OpenKey does on an unparseable hive.
 bool RegistryKeyExists(const Text& key);
 
 // Where the current user's registry is kept, for messages.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -133,6 +134,22 @@ bool MakeFolders(const Text& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Temporary files are only made under the lock, so any found while holding it were left by a
+// writer that died before its rename.
+void RemoveLeftovers(const Location& where) {
+  DIR* dir = ::opendir(where.folder.c_str());
+  if (dir == nullptr) return;
+  const Text prefix = Text(kFileName) + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
+        name.substr(prefix.size()) != "lock") {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 // Read, change and replace the whole file under the lock: a crash leaves the old file or the
 // new one, and writers never lose each other's changes. False when the file cannot be written;
 // raises when it cannot be parsed, so it is never overwritten.
@@ -144,6 +161,7 @@ bool UpdateHive(const Location& where, const std::function<void(hive::Hive&)>& c
     if (errno != EINTR) return false;
   }
   if (!MayWrite(where)) return false;
+  RemoveLeftovers(where);
   hive::Hive h;
   if (LoadHive(where, h) == ReadResult::kFailed) return false;
   change(h);

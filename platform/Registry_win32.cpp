@@ -77,6 +77,6 @@ bool RegistryKeyExists(const Text& key) {
   return rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND;
 }
 
-Text RegistryLocation() { return "HKEY_CURRENT_USER"; }
+Text RegistryLocation() { return "the Windows registry"; }
 
 }  // namespace kelbo

@@ -5,8 +5,8 @@
 namespace kelbo {
 
 std::optional<std::int32_t> StartAndWait(const Text& program, const Text& commandLine) {
-  // With no program file the system would take the first word of the command line and search
-  // for it; an empty path names nothing to start.
+  // An empty path names no file. Handed on, it comes too close to "no program file", where the
+  // system would take the first word of the command line and search for it.
   if (program.empty()) return std::nullopt;
 
   // The system may write into the command line, so it gets a copy of its own.

@@ -16,6 +16,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
   # packaging, and checking the desktop entry and AppStream metadata it installs
   dpkg-dev file desktop-file-utils appstream
+  # checking the committed pixel pictures against the script that draws them
+  python3
 )
 
 missing=()

@@ -32,8 +32,9 @@ bool LoadSettings(Text& AnalyzerPath, Text& AnalyzerConfigFile,
       if (registry.OpenKey(kSettingsKey, false)) {
         Text path = registry.ReadString(kAnalyzerPathValue);
         // A path no process start can take would fail without a word at every run.
-        if (path.size() > kLongestAnalyzerPath)
+        if (path.size() > kLongestAnalyzerPath) {
           throw ESettingsError(RefusedPathMessage(path.size()));
+        }
         AnalyzerPath = std::move(path);
         AnalyzerConfigFile = registry.ReadString(kAnalyzerConfigFileValue);
         return true;
@@ -41,9 +42,10 @@ bool LoadSettings(Text& AnalyzerPath, Text& AnalyzerConfigFile,
     }
     // Storing into a key the user may not open fails every time, so asking again would never end.
     if (RegistryKeyExists(kSettingsKey)) {
-      throw ESettingsError("The settings key \"HKEY_CURRENT_USER\\" + Text(kSettingsKey) +
-                           "\" in " + RegistryLocation() +
-                           " exists but cannot be opened for reading and writing.");
+      throw ESettingsError(
+          "The settings key \"HKEY_CURRENT_USER\\" + Text(kSettingsKey) +
+          "\" exists but cannot be opened for reading and writing; it is kept in " +
+          RegistryLocation() + ".");
     }
     if (!showConfiguration()) return false;
   }

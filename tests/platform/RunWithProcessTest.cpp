@@ -139,15 +139,10 @@ TEST_F(RunWithProcessTest, ArrivesUnquotedWithBlanksInEveryPath) {
 #ifdef _WIN32
   EXPECT_EQ(recording->commandLine, startedLine_);
 #else
-  const std::vector<Text> head(
-      recording->args.begin(),
-      recording->args.begin() + std::min<std::size_t>(4, recording->args.size()));
-  EXPECT_EQ(head, (std::vector<Text>{
-                      folder_ / "kelbo",
-                      "here/kelbo1.exe",
-                      folder_ / "my",
-                      "demos/e1m1",
-                  }))
+  const std::vector<Text> expected{folder_ / "kelbo", "here/kelbo1.exe", folder_ / "my",
+                                   "demos/e1m1", "final.dem"};
+  ASSERT_GE(recording->args.size(), expected.size());
+  EXPECT_EQ(std::vector<Text>(recording->args.begin(), recording->args.begin() + 5), expected)
       << "the line was quoted or split otherwise";
   EXPECT_EQ(recording->args, SplitCommandLine(startedLine_));
 #endif

@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Killed", "3", 9, kSignalStatusBase + 9}),
     [](const auto& info) { return Text(info.param.name); });
 
+TEST_F(StartAndWaitTest, ReturnsOnlyOnceTheAnalyzerHasEnded) {
+  const Text endFile = folder_ / "ended";
+  ScopedVariable end("KELBO_RECORD_END_FILE", endFile);
+  ScopedVariable sleep("KELBO_RECORD_SLEEP_MS", "300");
+  EXPECT_EQ(StartAndWait(RecorderPath(), RecorderPath()), 0);
+  EXPECT_TRUE(fs::exists(endFile));
+}
+
 TEST_F(StartAndWaitTest, StartsNothingWithoutAProgramFile) {
   // An empty path must not fall back to the first word of the command line.
   EXPECT_EQ(StartAndWait("", RecorderPath() + " x"), std::nullopt);
@@ -276,11 +284,32 @@ TEST_F(StartAndWaitTest, KeepsWaitingThroughInterruptingSignals) {
 
   ScopedVariable sleep("KELBO_RECORD_SLEEP_MS", "300");
   ScopedVariable exit("KELBO_RECORD_EXIT", "7");
+  const Text endFile = folder_ / "ended";
+  ScopedVariable end("KELBO_RECORD_END_FILE", endFile);
   const auto status = StartAndWait(RecorderPath(), RecorderPath());
 
   setitimer(ITIMER_REAL, &stop, nullptr);
   sigaction(SIGALRM, &old, nullptr);
   EXPECT_EQ(status, 7);
+  EXPECT_TRUE(fs::exists(endFile)) << "returned before the analyzer had ended";
+}
+
+TEST_F(StartAndWaitTest, WaitsForTheEndEvenWhenTheSystemReapsChildren) {
+  // With SIGCHLD ignored the status is gone, but the analyzer was started and has ended.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old), 0);
+  ScopedVariable sleep("KELBO_RECORD_SLEEP_MS", "200");
+  ScopedVariable marker("KELBO_RECORD_EXIT", "4");
+  const Text endFile = folder_ / "ended";
+  ScopedVariable end("KELBO_RECORD_END_FILE", endFile);
+  const auto status = StartAndWait(RecorderPath(), RecorderPath());
+  sigaction(SIGCHLD, &old, nullptr);
+
+  EXPECT_EQ(status, kStatusUnknown);
+  EXPECT_TRUE(fs::exists(endFile)) << "returned before the analyzer had ended";
 }
 
 TEST_F(StartAndWaitTest, WaitsForItsOwnChildAlone) {

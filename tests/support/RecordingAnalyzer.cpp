@@ -5,6 +5,8 @@
 //                               written whole under a temporary name, then renamed
 //   KELBO_RECORD_EXIT           exit status, 0 when unset
 //   KELBO_RECORD_SLEEP_MS       sleep this long after recording, before ending
+//   KELBO_RECORD_END_FILE       created empty as the very last thing before ending, so a test
+//                               can tell the program had ended, not just started
 //   KELBO_RECORD_SIGNAL         POSIX: end by raising this signal instead of exiting
 //   KELBO_RECORD_GRANDCHILD_MS  leave a child behind that sleeps this long; its id is recorded
 //   KELBO_RECORD_WRITE_FD       write "inherited\n" to this descriptor (a handle value on
@@ -82,7 +84,8 @@ long StartGrandchild(long sleepMs) {
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof(self));
   if (n == 0 || n >= sizeof(self)) return -1;
   SetEnvironmentVariableA(kSleeperVariable, std::to_string(sleepMs).c_str());
-  Text line = "\"" + Text(self) + "\"";
+  Text line(1, '"');
+  line.append(self, n).push_back('"');
   STARTUPINFOA si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
@@ -171,6 +174,9 @@ int main(int argc, char** argv) {
   }
 
   SleepMs(Number("KELBO_RECORD_SLEEP_MS", 0));
+  if (const char* end = std::getenv("KELBO_RECORD_END_FILE"); end && *end) {
+    std::ofstream(end, std::ios::binary | std::ios::trunc);
+  }
 
 #ifndef _WIN32
   if (const long sig = Number("KELBO_RECORD_SIGNAL", 0); sig > 0) {

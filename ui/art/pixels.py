@@ -60,19 +60,66 @@ def WritePng(path, grid):
         f.write(png)
 
 
+def ReadPng(path):
+    """Decodes an 8-bit RGB or RGBA, non-interlaced PNG into rows of RGBA tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, ctype, _, _, interlace = header
+    if depth != 8 or ctype not in (2, 6) or interlace:
+        raise ValueError(f"{path}: only 8-bit RGB or RGBA without interlacing is read")
+    bpp = 4 if ctype == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ())
+                     for x in range(width)])
+        prev = line
+    return rows
+
+
+def Pixels(grid):
+    """A grid as rows of RGBA tuples, every transparent pixel the same."""
+    return [[(0, 0, 0, 0) if PALETTE[ch] is None else (*PALETTE[ch], 255) for ch in row]
+            for row in grid]
+
+
+def Visible(rows):
+    # A fully transparent pixel's colour is never seen; tools are free to change it.
+    return [[(0, 0, 0, 0) if px[3] == 0 else px for px in row] for row in rows]
+
+
 def Parse(text):
     rows = [line.strip() for line in text.strip().splitlines()]
     return [list(r) for r in rows]
-
-
-def Doubled(grid):
-    """Each pixel as a 2x2 block: crisp at 200 %, where smooth scaling would blur."""
-    out = []
-    for row in grid:
-        wide = [ch for ch in row for _ in range(2)]
-        out.append(wide)
-        out.append(list(wide))
-    return out
 
 
 # Greyed looks. A picture with its dark pixels in shadow grey and its light ones in silver,
@@ -237,9 +284,105 @@ def Icon():
     return grid
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else HERE
-    pictures = {
+# ---------------------------------------------------------------- the 32x32 drawings
+# Drawn again at twice the size rather than doubled, so edges and diagonals are finer at
+# 200 %. Shapes are tested at pixel centres, which keeps every edge a hard pixel edge.
+
+
+def Blank(size):
+    return [["."] * size for _ in range(size)]
+
+
+def InPolygon(px, py, points):
+    inside = False
+    n = len(points)
+    for i in range(n):
+        (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
+        if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def Mask(size, test):
+    return [[test(x + 0.5, y + 0.5) for x in range(size)] for y in range(size)]
+
+
+def Paint(grid, mask, fill, edge="k"):
+    """Fills the mask, its rim (pixels next to the outside, four ways) in the edge colour."""
+    size = len(grid)
+    for y in range(size):
+        for x in range(size):
+            if not mask[y][x]:
+                continue
+            rim = any(not (0 <= x + dx < size and 0 <= y + dy < size) or
+                      not mask[y + dy][x + dx]
+                      for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            grid[y][x] = edge if rim and edge else fill(x, y)
+
+
+def Run2x():
+    grid = Blank(32)
+    disc = Mask(32, lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 <= 15.8 ** 2)
+    inner = Mask(32, lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 <= 14.2 ** 2)
+
+    def Bevel(x, y):
+        if inner[y][x]:
+            return "L"
+        return "w" if x + y < 31 else "g"
+
+    Paint(grid, disc, Bevel, edge=None)
+    triangle = Mask(32, lambda x, y: InPolygon(x, y, [(10, 4), (24, 16), (10, 28)]))
+    Paint(grid, triangle, lambda x, y: "B" if (x // 2 + y // 2) % 2 else "g")
+    return grid
+
+
+def Clear2x():
+    grid = Blank(32)
+    # The stick runs from its top-right end down to the tip; u along it, v across it.
+    (x0, y0), (x1, y1), half = (25.5, 6.5), (9.5, 22.5), 4.2
+    length = ((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5
+    ux, uy = (x1 - x0) / length, (y1 - y0) / length
+
+    def Along(x, y):
+        return (x - x0) * ux + (y - y0) * uy, (x - x0) * -uy + (y - y0) * ux
+
+    def Inside(x, y):
+        u, v = Along(x, y)
+        return -half <= u <= length + half * 0.6 and abs(v) <= half
+
+    def Colour(x, y):
+        u, v = Along(x + 0.5, y + 0.5)
+        tip = u > length * 0.62
+        if v > half * 0.35:
+            return "r" if tip else "y"  # the shaded side
+        if v < -half * 0.45:
+            return "w" if not tip else "R"  # a glint along the lit edge
+        return "R" if tip else "Y"
+
+    Paint(grid, Mask(32, Inside), Colour)
+    for x, y, big in ((3, 27, 1), (7, 25, 0), (12, 24, 1), (2, 23, 0), (5, 30, 0), (10, 29, 1),
+                      (15, 27, 0), (1, 30, 0), (19, 30, 0), (14, 31, 0)):
+        for dx in range(1 + big):
+            for dy in range(1 + big):
+                if x + dx < 32 and y + dy < 32:
+                    grid[y + dy][x + dx] = "k"
+    return grid
+
+
+def Open2x():
+    grid = Blank(32)
+    back = [(1, 8), (3, 6), (11, 6), (13, 9), (27, 9), (27, 28), (1, 28)]
+    Paint(grid, Mask(32, lambda x, y: InPolygon(x, y, back)),
+          lambda x, y: "Y" if x < 4 or y < 10 else "y")
+    flap = [(8, 15), (31, 15), (25, 28), (1, 28)]
+    Paint(grid, Mask(32, lambda x, y: InPolygon(x, y, flap)),
+          lambda x, y: "w" if y < 17 else "Y")
+    return grid
+
+
+
+def Pictures():
+    grids = {
         "run": RUN,
         "run-disabled": Greyed(RUN),
         "clear": CLEAR,
@@ -247,11 +390,46 @@ def main():
         "open": OPEN,
         "open-disabled": Outline(OPEN),
     }
-    for name, grid in pictures.items():
-        WritePng(os.path.join(out, f"{name}.png"), grid)
-        WritePng(os.path.join(out, f"{name}@2x.png"), Doubled(grid))
-    WritePng(os.path.join(out, "icon32.png"), Icon())
+    large = {"run": Run2x(), "clear": Clear2x(), "open": Open2x()}
+    grids.update({
+        "run@2x": large["run"],
+        "run-disabled@2x": Greyed(large["run"]),
+        "clear@2x": large["clear"],
+        "clear-disabled@2x": Greyed(large["clear"]),
+        "open@2x": large["open"],
+        "open-disabled@2x": Outline(large["open"]),
+    })
+    out = {f"{name}.png": grid for name, grid in grids.items()}
+    out["icon32.png"] = Icon()
+    return out
+
+
+def Check(folder):
+    """Exit status 1, naming each picture that differs from what this script draws."""
+    stale = []
+    for name, grid in Pictures().items():
+        path = os.path.join(folder, name)
+        try:
+            same = Visible(ReadPng(path)) == Pixels(grid)
+        except (OSError, ValueError) as error:
+            print(error)
+            same = False
+        if not same:
+            stale.append(name)
+    for name in stale:
+        print(f"{os.path.join(folder, name)} is not what pixels.py draws; run pixels.py")
+    return 1 if stale else 0
+
+
+def main():
+    args = sys.argv[1:]
+    if args and args[0] == "--check":
+        return Check(args[1] if len(args) > 1 else HERE)
+    out = args[0] if args else HERE
+    for name, grid in Pictures().items():
+        WritePng(os.path.join(out, name), grid)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <iosfwd>
+
+namespace kelbo {
+
+// Exit statuses of kelbo1.exe.
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitBadCommandLine = 2,
+  kExitBadDemo = 3,      // missing, unreadable, not a demo, or a protocol we do not read
+  kExitBadConfig = 4,    // the configuration file exists but cannot be used
+  kExitWriteFailed = 5,  // a result file could not be written; none is left behind
+};
+
+// One whole run on a raw command line: parse, read the demo and the configuration, write the
+// files asked for (all or none), print the console log, open what was asked to be opened.
+// Messages for the user go to `out` (the console log) and `err` (what went wrong).
+int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err);
+
+}  // namespace kelbo

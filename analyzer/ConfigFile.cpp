@@ -1,0 +1,67 @@
+#include "ConfigFile.h"
+
+#include "OutputFiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kelbo {
+namespace {
+
+Text Trimmed(const Text& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == Text::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
+  AnalyzerConfig config;
+  config.source = AnalyzerConfig::Source::Read;
+  config.path = path;
+  std::istringstream in(contents);
+  Text line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const Text content = Trimmed(line);
+    if (content.empty() || content[0] == '#' || content[0] == ';') continue;
+    const std::size_t equals = content.find('=');
+    if (equals == Text::npos) {
+      throw ConfigError(path + ", line " + std::to_string(number) + ": expected name = value");
+    }
+    const Text name = Trimmed(content.substr(0, equals));
+    const Text value = Trimmed(content.substr(equals + 1));
+    if (name.empty()) {
+      throw ConfigError(path + ", line " + std::to_string(number) + ": the name is missing");
+    }
+    if (name == "title") {
+      config.title = value;
+    } else {
+      config.notes.push_back("line " + std::to_string(number) + ": unknown setting \"" + name +
+                             "\" ignored");
+    }
+  }
+  return config;
+}
+
+AnalyzerConfig LoadConfig(const Text& path) {
+  AnalyzerConfig defaults;
+  defaults.path = path;
+  if (path.empty()) return defaults;
+  if (!PathExists(path)) {
+    defaults.source = AnalyzerConfig::Source::Missing;
+    return defaults;
+  }
+  if (!IsRegularFile(path)) throw ConfigError(path + ": not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ConfigError(path + ": cannot be opened");
+  const Text contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw ConfigError(path + ": cannot be read");
+  return ParseConfig(contents, path);
+}
+
+}  // namespace kelbo

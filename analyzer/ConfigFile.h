@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace kelbo {
+
+// The analyzer's configuration file. Nothing creates it, so a missing file is the normal case
+// and means the defaults. The format is lines of `name = value`; blank lines and lines whose
+// first non-blank character is '#' or ';' are ignored; names are case-sensitive and blanks
+// around names and values are dropped. Known names:
+//   title = TEXT    the heading of the result page and the HTML log
+// Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
+// later version still works.
+struct AnalyzerConfig {
+  enum class Source { NotNamed, Missing, Read };
+  Source source = Source::NotNamed;
+  Text path;
+  Text title = "Kelbo demo analysis";
+  std::vector<Text> notes;  // what was ignored, one note per line
+};
+
+// Raised for a configuration file that exists but cannot be read or holds a malformed line.
+class ConfigError final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+AnalyzerConfig ParseConfig(const Text& contents, const Text& path);
+
+// Reads the file at `path` if it exists; defaults otherwise, and for an empty path.
+AnalyzerConfig LoadConfig(const Text& path);
+
+}  // namespace kelbo

@@ -1,0 +1,231 @@
+#include "Report.h"
+
+#include <cstdio>
+
+namespace kelbo {
+namespace {
+
+Text Kinds(const Text& letters, const char* const* words, const char* alphabet) {
+  Text out;
+  for (char c : letters) {
+    const Text a = alphabet;
+    const std::size_t at = a.find(c);
+    if (at == Text::npos) continue;
+    if (!out.empty()) out += ", ";
+    out += words[at];
+  }
+  return out;
+}
+
+const char* const kLogWords[] = {"Kelbo", "Console", "HTML"};
+const char* const kGraphWords[] = {"Ways+Kills", "Kills/Time"};
+
+Text ValueOrNone(const Text& value) { return value.empty() ? "(empty)" : value; }
+
+Text Duration(double seconds) {
+  char buffer[64];
+  const long whole = static_cast<long>(seconds);
+  std::snprintf(buffer, sizeof buffer, "%.1f s (%ld:%02ld)", seconds, whole / 60, whole % 60);
+  return buffer;
+}
+
+Text ConfigInWords(const AnalyzerConfig& config) {
+  switch (config.source) {
+    case AnalyzerConfig::Source::NotNamed:
+      return "no configuration file was named; defaults used";
+    case AnalyzerConfig::Source::Missing:
+      return config.path + " does not exist; defaults used";
+    case AnalyzerConfig::Source::Read:
+      break;
+  }
+  return config.path + " read";
+}
+
+// The facts about the demo as label and value pairs, shared by every report.
+std::vector<std::pair<Text, Text>> DemoFacts(const RunFacts& f) {
+  const DemoInfo& d = f.demo;
+  std::vector<std::pair<Text, Text>> rows;
+  rows.emplace_back("Demo file", f.request.demo);
+  rows.emplace_back("Format", FormatName(d.format));
+  rows.emplace_back("Protocol", std::to_string(d.protocol));
+  rows.emplace_back("Map", DemoTextForDisplay(d.mapName));
+  rows.emplace_back("Level title", DemoTextForDisplay(d.levelTitle));
+  if (!d.gameFolder.empty()) rows.emplace_back("Game folder", DemoTextForDisplay(d.gameFolder));
+  if (d.format == DemoFormat::Quake1) {
+    rows.emplace_back("Game type", d.deathmatch ? "deathmatch" : "cooperative or single player");
+  }
+  rows.emplace_back("Size", std::to_string(d.size) + " bytes");
+  rows.emplace_back("Duration", d.durationSeconds ? Duration(*d.durationSeconds) : "unknown");
+  rows.emplace_back(d.format == DemoFormat::QuakeWorld ? "Frames" : "Blocks",
+                    std::to_string(d.blocks));
+  return rows;
+}
+
+const char* kNotProduced =
+    "This version reads the demo's framing, protocol, map and players. Frags, kills, kill "
+    "charts, clan information and graphs are not produced yet.";
+
+Text GraphNote(const AnalyzerRequest& r) {
+  if (r.graphKinds.empty()) return {};
+  return "Graphs were asked for (" + Kinds(r.graphKinds, kGraphWords, "kt") +
+         "); this version does not produce graphs, so none were written.";
+}
+
+Text HtmlHead(const RunFacts& f, const Text& title) {
+  const Text align = f.request.alignLeft ? "left" : "center";
+  return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" + HtmlEscape(f.charset) +
+         "\">\n<title>" + HtmlEscape(title) + "</title>\n<style>\nbody { text-align: " + align +
+         "; font-family: sans-serif; }\ntable { margin: 0 " +
+         (f.request.alignLeft ? Text("auto 0 0") : Text("auto")) +
+         "; border-collapse: collapse; }\ntd, th { border: 1px solid #888; padding: 2px 8px; "
+         "text-align: left; }\nul { display: inline-block; text-align: left; }\n</style>\n"
+         "</head>\n<body>\n";
+}
+
+}  // namespace
+
+Text HtmlEscape(const Text& text) {
+  Text out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+Text DemoTextForDisplay(const Text& text) {
+  Text out;
+  out.reserve(text.size());
+  for (char raw : text) {
+    const unsigned char c = static_cast<unsigned char>(raw) & 0x7F;
+    if (c == 0x10) {
+      out += '[';
+    } else if (c == 0x11) {
+      out += ']';
+    } else if (c >= 0x12 && c <= 0x1B) {
+      out += static_cast<char>('0' + (c - 0x12));
+    } else if (c < 0x20 || c == 0x7F) {
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::vector<Text> OptionsInWords(const AnalyzerRequest& r) {
+  std::vector<Text> words;
+  const auto flag = [&words](bool on, const char* caption) {
+    if (on) words.emplace_back(caption);
+  };
+  flag(r.openAll, "Open all created files after analysis");
+  flag(r.openGraphs, "Open graph(s) after analysis");
+  flag(r.openHtml, "Open HTML after analysis");
+  flag(r.openLogs, "Open log(s) after analysis");
+  flag(r.html, "Write results to HTML-file(s)");
+  flag(r.noKillcharts, "Don't output killcharts");
+  flag(r.noClanInfo, "Don't output clan info.");
+  flag(r.singleDemo, "Single demo analysis");
+  flag(r.weaponKillcharts, "Show killchart for each weapon");
+  flag(r.keepNullplayers, "Don't delete \"nullplayers\"");
+  flag(r.tempFolder, "Create all files in tempdir");
+  flag(r.alignLeft, "Don't align center, but align left");
+  if (r.chartTypeGiven) {
+    words.push_back("Kills by weapons chart type (0-3): " + ValueOrNone(r.chartType));
+  }
+  words.push_back("Config file: " + (r.configFile.empty() ? Text("(none named)") : r.configFile));
+  if (r.topPlayersGiven) {
+    words.push_back("Only output top X players: " + ValueOrNone(r.topPlayers));
+  }
+  if (!r.logKinds.empty()) words.push_back("Write log(s): " + Kinds(r.logKinds, kLogWords, "ich"));
+  if (!r.graphKinds.empty()) {
+    words.push_back("Write graph(s): " + Kinds(r.graphKinds, kGraphWords, "kt"));
+  }
+  return words;
+}
+
+std::vector<Text> LogLines(const RunFacts& f) {
+  std::vector<Text> lines;
+  lines.push_back("Kelbo analyzer: " + f.config.title);
+  for (const auto& [label, value] : DemoFacts(f)) lines.push_back(label + ": " + value);
+  Text players;
+  for (const Text& name : f.demo.playerNames) {
+    if (!players.empty()) players += ", ";
+    players += DemoTextForDisplay(name);
+  }
+  lines.push_back("Players: " + (players.empty() ? Text("none named in the demo") : players));
+  lines.emplace_back("Options:");
+  for (const Text& option : OptionsInWords(f.request)) lines.push_back("  " + option);
+  lines.push_back("Configuration: " + ConfigInWords(f.config));
+  for (const Text& note : f.config.notes) lines.push_back("  " + note);
+  for (const Text& file : f.createdFiles) lines.push_back("Writes: " + file);
+  const Text graphs = GraphNote(f.request);
+  if (!graphs.empty()) lines.push_back(graphs);
+  lines.emplace_back(kNotProduced);
+  return lines;
+}
+
+Text BuildTextLog(const RunFacts& f) {
+  Text out;
+  for (const Text& line : LogLines(f)) out += line + "\n";
+  return out;
+}
+
+Text BuildHtmlLog(const RunFacts& f) {
+  Text out = HtmlHead(f, f.config.title + " - log");
+  out += "<h1>" + HtmlEscape(f.config.title) + " - log</h1>\n<pre style=\"text-align: left\">\n";
+  for (const Text& line : LogLines(f)) out += HtmlEscape(line) + "\n";
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}
+
+Text BuildResultPage(const RunFacts& f) {
+  Text out = HtmlHead(f, f.config.title);
+  out += "<h1>" + HtmlEscape(f.config.title) + "</h1>\n<table>\n";
+  for (const auto& [label, value] : DemoFacts(f)) {
+    out += "<tr><th>" + HtmlEscape(label) + "</th><td>" + HtmlEscape(value) + "</td></tr>\n";
+  }
+  out += "</table>\n<h2>Players</h2>\n";
+  if (f.demo.playerNames.empty()) {
+    out += "<p>No player names in this demo.</p>\n";
+  } else {
+    out += "<ul>\n";
+    for (const Text& name : f.demo.playerNames) {
+      out += "<li>" + HtmlEscape(DemoTextForDisplay(name)) + "</li>\n";
+    }
+    out += "</ul>\n";
+  }
+  out += "<h2>Options</h2>\n<ul>\n";
+  for (const Text& option : OptionsInWords(f.request))
+    out += "<li>" + HtmlEscape(option) + "</li>\n";
+  out += "</ul>\n<h2>Configuration</h2>\n<p>" + HtmlEscape(ConfigInWords(f.config)) + "</p>\n";
+  if (!f.config.notes.empty()) {
+    out += "<ul>\n";
+    for (const Text& note : f.config.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";
+    out += "</ul>\n";
+  }
+  const Text graphs = GraphNote(f.request);
+  if (!graphs.empty()) out += "<p>" + HtmlEscape(graphs) + "</p>\n";
+  out += "<p>" + HtmlEscape(kNotProduced) + "</p>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace kelbo

@@ -1,0 +1,15 @@
+#include "analyzer/Analyzer.h"
+#include "analyzer/OutputFiles.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+  try {
+    return kelbo::RunAnalyzer(kelbo::RawCommandLine(argc, argv), std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    // Only exhaustion gets this far; say so rather than end in an abort.
+    std::cerr << "kelbo1.exe: " << e.what() << "\n";
+    return 1;
+  }
+}

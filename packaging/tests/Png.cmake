@@ -1,0 +1,36 @@
+# Reads a PNG's header: width, height, bit depth and colour type (2 = RGB, 6 = RGBA).
+function(ReadPngHeader path out_width out_height out_depth out_type)
+  file(READ "${path}" head LIMIT 26 HEX)
+  string(SUBSTRING "${head}" 0 16 signature)
+  string(SUBSTRING "${head}" 24 8 chunk)
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT chunk STREQUAL "49484452")
+    message(FATAL_ERROR "${path}: not a PNG file")
+  endif()
+  string(SUBSTRING "${head}" 32 8 w)
+  string(SUBSTRING "${head}" 40 8 h)
+  string(SUBSTRING "${head}" 48 2 d)
+  string(SUBSTRING "${head}" 50 2 t)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  math(EXPR d "0x${d}")
+  math(EXPR t "0x${t}")
+  set(${out_width} ${w} PARENT_SCOPE)
+  set(${out_height} ${h} PARENT_SCOPE)
+  set(${out_depth} ${d} PARENT_SCOPE)
+  set(${out_type} ${t} PARENT_SCOPE)
+endfunction()
+
+# Records a failure unless the PNG at path is width x height with 8-bit channels of the
+# given colour type.
+function(ExpectPng path width height type)
+  if(NOT EXISTS "${path}")
+    set(failures "${failures}\n  missing: ${path}" PARENT_SCOPE)
+    return()
+  endif()
+  ReadPngHeader("${path}" w h d t)
+  if(NOT w EQUAL width OR NOT h EQUAL height OR NOT d EQUAL 8 OR NOT t EQUAL type)
+    set(failures
+        "${failures}\n  ${path}: ${w}x${h}, depth ${d}, colour type ${t}; want ${width}x${height}, depth 8, colour type ${type}"
+        PARENT_SCOPE)
+  endif()
+endfunction()

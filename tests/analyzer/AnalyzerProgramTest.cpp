@@ -1,0 +1,410 @@
+// The built kelbo1.exe, started as the front end starts it on POSIX: the composed line split
+// at its blanks, the program file given apart. No real desktop opener is ever reached: PATH
+// holds only a recording stand-in or nothing at all.
+#include "DemoBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace kelbo {
+namespace {
+
+namespace fs = std::filesystem;
+using Text = std::string;
+
+const fs::path kDemoDir = KELBO_DEMO_DIR;
+
+Text Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Contains(const Text& haystack, const Text& needle) {
+  return haystack.find(needle) != Text::npos;
+}
+
+struct Outcome {
+  int status = -1;
+  Text out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Parameterised names hold a slash; one flat folder per test keeps the clean-up whole.
+    Text name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    root_ =
+        fs::temp_directory_path() / ("kelbo-analyzer-e2e-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    // A program folder with a blank in it, as an installed one may well have.
+    fs::create_directories(root_ / "Kelbo Dravlon");
+    exe_ = root_ / "Kelbo Dravlon" / "kelbo1.exe";
+    fs::copy_file(KELBO_ANALYZER_EXE, exe_);
+    demos_ = root_ / "My Demos";
+    fs::create_directories(demos_);
+    fs::create_directories(root_ / "no-opener");
+    env_["PATH"] = (root_ / "no-opener").string();
+    env_["TMPDIR"] = (root_ / "unused-tmp").string();
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs the program on the line the front end would compose for this demo and these tokens.
+  Outcome Run(const Text& demo, const Text& tokens) {
+    return RunLine(exe_.string() + " " + demo + tokens);
+  }
+
+  Outcome RunLine(const Text& line) {
+    std::vector<Text> args;
+    std::istringstream words(line);
+    for (Text w; words >> w;) args.push_back(w);
+    std::vector<char*> argv;
+    for (Text& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::map<Text, Text> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const Text entry = *e;
+      const std::size_t eq = entry.find('=');
+      if (eq != Text::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [k, v] : env_) env[k] = v;
+    std::vector<Text> envText;
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (Text& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const Text outPath = (root_ / "stdout.txt").string();
+    const Text errPath = (root_ / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome o;
+    if (rc != 0) {
+      ADD_FAILURE() << "could not start " << exe_;
+      return o;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = Slurp(outPath);
+    o.err = Slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return o;
+  }
+
+  static std::vector<Text> Listing(const fs::path& dir) {
+    std::vector<Text> names;
+    if (!fs::exists(dir)) return names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path PutDemo(const Text& name, const std::vector<unsigned char>& bytes) {
+    const fs::path p = demos_ / name;
+    fs::create_directories(p.parent_path());
+    WriteFile(p, bytes);
+    return p;
+  }
+
+  // A stand-in for xdg-open that records each file it is asked to open, one line each.
+  fs::path InstallRecordingOpener() {
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    const fs::path record = root_ / "opened.txt";
+    const fs::path script = bin / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" >> '" << record.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    env_["PATH"] = bin.string();
+    return record;
+  }
+
+  // The opener runs detached; wait (boundedly) until it has recorded `count` files.
+  static std::vector<Text> OpenedFiles(const fs::path& record, std::size_t count) {
+    std::vector<Text> lines;
+    for (int i = 0; i < 200; ++i) {
+      lines.clear();
+      std::istringstream in(Slurp(record));
+      for (Text l; std::getline(in, l);) lines.push_back(l);
+      if (lines.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  fs::path root_, exe_, demos_;
+  std::map<Text, Text> env_;
+};
+
+TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
+  const fs::path demo = PutDemo("e1m1 final.dem", testing::Quake1Demo());
+  const Text config = (root_ / "Kelbo Dravlon" / "kelbo1.cfg").string();  // not there
+  const Outcome o = Run(demo.string(), " /h /c:" + config + " /lich");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(Listing(demos_), (std::vector<Text>{"e1m1 final-log.html", "e1m1 final.dem",
+                                                "e1m1 final.html", "e1m1 final.log"}));
+  const Text page = Slurp(demos_ / "e1m1 final.html");
+  for (const Text& fact :
+       {Text("<td>") + demo.string() + "</td>", Text("<td>Quake 1</td>"), Text("<td>15</td>"),
+        Text("<td>e1m1</td>"), Text("<td>the Slipgate Complex</td>"), Text("<li>ranger</li>"),
+        Text("Write results to HTML-file(s)"), Text("Write log(s): Kelbo, Console, HTML"),
+        Text("does not exist; defaults used")}) {
+    EXPECT_TRUE(Contains(page, fact)) << fact;
+  }
+  const Text log = Slurp(demos_ / "e1m1 final.log");
+  EXPECT_TRUE(Contains(log, "Map: e1m1\n"));
+  EXPECT_TRUE(Contains(log, "Config file: " + config + "\n"));
+  EXPECT_EQ(o.out, log);  // the console log is the same text
+  EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-log.html"), "Map: e1m1"));
+}
+
+TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {
+  const fs::path demo = PutDemo("duel.dm2", testing::Quake2Demo());
+  const fs::path tmp = root_ / "my tmp";
+  fs::create_directories(tmp);
+  env_["TMPDIR"] = tmp.string();
+  const Outcome o = Run(demo.string(), " /h /temp /c: /li /gk+");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{"duel.dm2"});
+  EXPECT_EQ(Listing(tmp), (std::vector<Text>{"duel.html", "duel.log"}));
+  const Text page = Slurp(tmp / "duel.html");
+  EXPECT_TRUE(Contains(page, "<td>Quake 2</td>"));
+  EXPECT_TRUE(Contains(page, "this version does not produce graphs"));
+  EXPECT_EQ(o.out, "");  // no console log was asked for
+}
+
+TEST_F(ProgramTest, EscapesTextFromTheDemo) {
+  // "<i>" in the alternate font, and plain markup in the level title.
+  const fs::path demo = PutDemo("x.dem", testing::Quake1Demo(15, "\xBC\xE9\xBE&co", "<b>Hall</b>"));
+  const Outcome o = Run(demo.string(), " /h /c: /lh");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* name : {"x.html", "x-log.html"}) {
+    const Text html = Slurp(demos_ / name);
+    EXPECT_FALSE(Contains(html, "<i>")) << name;
+    EXPECT_FALSE(Contains(html, "<b>")) << name;
+    EXPECT_TRUE(Contains(html, "&lt;i&gt;&amp;co")) << name;
+    EXPECT_TRUE(Contains(html, "&lt;b&gt;Hall&lt;/b&gt;")) << name;
+  }
+}
+
+TEST_F(ProgramTest, ReadsAConfigurationFileThatExists) {
+  const fs::path demo = PutDemo("w.qwd", testing::QuakeWorldDemo());
+  const fs::path config = root_ / "Kelbo Dravlon" / "kelbo1.cfg";
+  std::ofstream(config) << "# ours\ntitle = Spring <Cup>\nshade = blue\n";
+  const Outcome o = Run(demo.string(), " /h /nz /c:" + config.string());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text page = Slurp(demos_ / "w.html");
+  EXPECT_TRUE(Contains(page, "<h1>Spring &lt;Cup&gt;</h1>"));
+  EXPECT_TRUE(Contains(page, config.string() + " read"));
+  EXPECT_TRUE(Contains(page, "unknown setting &quot;shade&quot; ignored"));
+  EXPECT_TRUE(Contains(page, "body { text-align: left;"));
+  EXPECT_TRUE(Contains(page, "<td>QuakeWorld</td>"));
+}
+
+TEST_F(ProgramTest, DemoUnderAFolderThatLooksLikeAToken) {
+  const fs::path demo = PutDemo("x /a/y.dem", testing::Quake1Demo());
+  const Outcome o = Run(demo.string(), " /a /h /c:");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Listing(demos_ / "x /a"), (std::vector<Text>{"y.dem", "y.html"}));
+}
+
+TEST_F(ProgramTest, NothingAskedWritesNothing) {
+  const fs::path demo = PutDemo("x.dem", testing::Quake1Demo());
+  const Outcome o = Run(demo.string(), " /c:");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{"x.dem"});
+}
+
+struct Failure {
+  const char* name;
+  const char* demoName;  // nullptr: no demo file at all
+  std::vector<unsigned char> bytes;
+  Text tokens;
+  int status;
+  const char* complaint;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+std::vector<unsigned char> Garbage() {
+  std::vector<unsigned char> g(500);
+  for (std::size_t i = 0; i < g.size(); ++i) g[i] = static_cast<unsigned char>(i * 37 + 5);
+  return g;
+}
+
+std::vector<unsigned char> Truncated() {
+  std::vector<unsigned char> d = testing::Quake1Demo();
+  d.resize(d.size() - 4);
+  return d;
+}
+
+class ProgramFailureTest : public ProgramTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
+  const Failure& f = GetParam();
+  const fs::path demo = demos_ / (f.demoName ? f.demoName : "absent.dem");
+  if (Text(f.name) == "a folder for a demo") {
+    fs::create_directory(demo);
+  } else if (f.demoName) {
+    WriteFile(demo, f.bytes);
+  }
+  if (f.status == 4) std::ofstream(root_ / "bad.cfg") << "title = x\nnot a setting\n";
+  if (Text(f.name) == "log name taken by a folder") fs::create_directory(demos_ / "x.log");
+  Text tokens = f.tokens;
+  const std::size_t at = tokens.find("@ROOT@");
+  if (at != Text::npos) tokens.replace(at, 6, root_.string());
+  const std::vector<Text> before = Listing(demos_);
+
+  const Outcome o = Run(demo.string(), tokens);
+  EXPECT_EQ(o.status, f.status) << o.err;
+  EXPECT_TRUE(Contains(o.err, f.complaint)) << o.err;
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: ")) << o.err;
+  EXPECT_EQ(Listing(demos_), before);
+  EXPECT_EQ(o.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramFailureTest,
+    ::testing::Values(
+        Failure{"truncated demo", "x.dem", Truncated(), " /h /c: /lic", 3, "truncated"},
+        Failure{"garbage", "x.dem", Garbage(), " /h /c: /li", 3, "not a Quake 1 demo"},
+        Failure{"empty file", "x.dem", {}, " /h /c: /li", 3, "empty"},
+        Failure{"other protocol", "x.dm2", testing::Quake2Demo(56), " /h /c: /li", 3,
+                "protocol 56 is not a protocol this analyzer reads"},
+        Failure{"missing demo", nullptr, {}, " /h /c: /li", 3, "does not exist"},
+        Failure{"token out of order", "x.dem", testing::Quake1Demo(), " /h /a /c: /li", 3,
+                "reads as part of the demo path"},
+        Failure{"no configuration token", "x.dem", testing::Quake1Demo(), " /h /li", 2,
+                "does not read as"},
+        Failure{"malformed configuration", "x.dem", testing::Quake1Demo(),
+                " /h /c:@ROOT@/bad.cfg /li", 4, "line 2: expected name = value"},
+        Failure{"a folder for a demo", "x.dem", {}, " /h /c: /li", 3, "is not a file"},
+        Failure{"demo named like its own log", "x.log", testing::Quake1Demo(), " /h /c: /li", 5,
+                "would replace the demo itself"},
+        Failure{"temporary folder missing", "x.dem", testing::Quake1Demo(), " /h /temp /c: /li", 5,
+                "no result file was written"},
+        Failure{"log name taken by a folder", "x.dem", testing::Quake1Demo(), " /h /c: /li", 5,
+                "no result file was written"}),
+    [](const ::testing::TestParamInfo<Failure>& info) {
+      Text name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(ProgramTest, NoDemoOnTheLine) {
+  const Outcome o = RunLine(exe_.string() + "  /a /h /temp /c: /li /gk+");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(Contains(o.err, "no demo file is named on the command line")) << o.err;
+}
+
+struct OpenCase {
+  const char* name;
+  Text tokens;
+  std::vector<Text> opened;  // file names, sorted
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenerTest : public ProgramTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenerTest, OpensTheCreatedFilesOfTheKindAskedFor) {
+  const OpenCase& c = GetParam();
+  const fs::path demo = PutDemo("o.dem", testing::Quake1Demo());
+  const fs::path record = InstallRecordingOpener();
+  const Outcome o = Run(demo.string(), c.tokens);
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::vector<Text> expected;
+  for (const Text& name : c.opened) expected.push_back((demos_ / name).string());
+  EXPECT_EQ(OpenedFiles(record, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OpenerTest,
+    ::testing::Values(OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
+                      OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
+                      OpenCase{"logs only", " /al /h /c: /lich", {"o-log.html", "o.log"}},
+                      OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
+                      OpenCase{"nothing asked to open", " /h /c: /li", {}}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) {
+      Text name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(ProgramTest, AMissingOpenerNeverFailsTheRun) {
+  const fs::path demo = PutDemo("o.dem", testing::Quake1Demo());
+  const Outcome o = Run(demo.string(), " /a /h /c: /li");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(Contains(o.err, "no desktop opener could open")) << o.err;
+  EXPECT_EQ(Listing(demos_), (std::vector<Text>{"o.dem", "o.html", "o.log"}));
+}
+
+// Real recordings through the whole program.
+TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  struct Real {
+    const char* file;
+    int status;
+    const char* fact;
+  };
+  for (const Real& r : {Real{"nq15-dm-12players-dm6.dem", 0, "<li>Duke Nukem</li>"},
+                        Real{"q2-34-duel-q2rdm2.dm2", 0, "<td>q2rdm2</td>"},
+                        Real{"qw28-dm-2players-start.qwd", 0, "<li>Mongoose</li>"},
+                        Real{"nq15-dm-truncated-last-block.dem", 3, "truncated"},
+                        Real{"q2-56-variant.dm2", 3, "protocol 56"}}) {
+    const fs::path copy = demos_ / ("real " + Text(r.file));
+    fs::copy_file(kDemoDir / r.file, copy);
+    const Outcome o = Run(copy.string(), " /h /c:");
+    EXPECT_EQ(o.status, r.status) << r.file << ": " << o.err;
+    const fs::path page = demos_ / ("real " + fs::path(r.file).stem().string() + ".html");
+    if (r.status == 0) {
+      EXPECT_TRUE(Contains(Slurp(page), r.fact)) << r.file;
+    } else {
+      EXPECT_FALSE(fs::exists(page)) << r.file;
+      EXPECT_TRUE(Contains(o.err, r.fact)) << r.file << ": " << o.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelbo

@@ -1,0 +1,294 @@
+#include "analyzer/CommandGrammar.h"
+#include "core/CommandLine.h"
+#include "core/OptionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace kelbo {
+namespace {
+
+// What a parse should give, written out in full; fields not named keep their defaults.
+struct Expect {
+  Text program, demo;
+  Text flags;  // the flag tokens present, as written: "a h temp"
+  const char* chartType = nullptr;
+  Text config;
+  const char* top = nullptr;
+  Text logs, graphs;
+};
+
+AnalyzerRequest Expected(const Expect& e) {
+  AnalyzerRequest r;
+  r.program = e.program;
+  r.demo = e.demo;
+  const Text flags = " " + e.flags + " ";
+  const auto has = [&flags](const char* f) {
+    return flags.find(" " + Text(f) + " ") != Text::npos;
+  };
+  r.openAll = has("a");
+  r.openGraphs = has("ag");
+  r.openHtml = has("ah");
+  r.openLogs = has("al");
+  r.html = has("h");
+  r.noKillcharts = has("nk");
+  r.noClanInfo = has("nc");
+  r.singleDemo = has("s");
+  r.weaponKillcharts = has("w");
+  r.keepNullplayers = has("d");
+  r.tempFolder = has("temp");
+  r.alignLeft = has("nz");
+  if (e.chartType) {
+    r.chartTypeGiven = true;
+    r.chartType = e.chartType;
+  }
+  r.configFile = e.config;
+  if (e.top) {
+    r.topPlayersGiven = true;
+    r.topPlayers = e.top;
+  }
+  r.logKinds = e.logs;
+  r.graphKinds = e.graphs;
+  return r;
+}
+
+struct Case {
+  const char* name;
+  Text line;
+  std::set<Text> files;  // what exists on disk
+  Expect expect;
+};
+
+FileProbe Files(const std::set<Text>& files) {
+  return [files](const Text& path) { return files.count(path) > 0; };
+}
+
+const Text kWinExe = "C:\\Kelbo\\kelbo1.exe";
+const Text kWinDemo = "C:\\Demos\\duel1.dem";
+const Text kWinCfg = "C:\\Kelbo\\kelbo1.cfg";
+const Text kLinExe = "/opt/kelbo/kelbo1.exe";
+const Text kLinDemo = "/home/u/demos/duel1.dem";
+const Text kLinCfg = "/opt/kelbo/kelbo1.cfg";
+
+// The worked examples of the front end's composer, once with Windows paths and once with
+// POSIX ones; nothing exists on disk, so the split rests on the shapes alone.
+std::vector<Case> WorkedExamples(const Text& exe, const Text& demo, const Text& cfg,
+                                 const Text& custom, const Text& blankExe, const Text& blankDemo,
+                                 const Text& blankCfg) {
+  return {
+      {"start values",
+       exe + " " + demo + " /a /h /temp /c:" + cfg + " /li /gk+",
+       {},
+       {exe, demo, "a h temp", nullptr, cfg, nullptr, "i", "k"}},
+      {"everything else on",
+       exe + " " + demo + " /ag /ah /al /h /nk /nc /s /w /d /nz /b2 /c:" + custom +
+           " /t10 /lich /gkt+",
+       {},
+       {exe, demo, "ag ah al h nk nc s w d nz", "2", custom, "10", "ich", "kt"}},
+      {"every switch off, no config",
+       exe + " " + demo + " /c:",
+       {},
+       {exe, demo, "", nullptr, "", nullptr, "", ""}},
+      {"empty chart type and empty custom config",
+       exe + " " + demo + " /a /h /temp /b /c:",
+       {},
+       {exe, demo, "a h temp", "", "", nullptr, "", ""}},
+      {"html log and time graph",
+       exe + " " + demo + " /a /h /temp /c:" + cfg + " /lh /gt+",
+       {},
+       {exe, demo, "a h temp", nullptr, cfg, nullptr, "h", "t"}},
+      {"blanks in all three paths",
+       blankExe + " " + blankDemo + " /a /h /temp /c:" + blankCfg + " /li /gk+",
+       {},
+       {blankExe, blankDemo, "a h temp", nullptr, blankCfg, nullptr, "i", "k"}},
+  };
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.line; }
+
+class GrammarTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GrammarTest, ReadsTheCommandLine) {
+  const Case& c = GetParam();
+  EXPECT_EQ(ParseAnalyzerCommandLine(c.line, Files(c.files)), Expected(c.expect)) << c.line;
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases = WorkedExamples(
+      kWinExe, kWinDemo, kWinCfg, "D:\\Cfg\\team.cfg", "C:\\Program Files\\Kelbo\\kelbo1.exe",
+      "C:\\My Demos\\final 2.qwd", "C:\\Program Files\\Kelbo\\kelbo1.cfg");
+  for (Case c : WorkedExamples(kLinExe, kLinDemo, kLinCfg, "/etc/kelbo/team.cfg",
+                               "/opt/Kelbo Dravlon/kelbo1.exe", "/home/u/My Demos/final 2.qwd",
+                               "/opt/Kelbo Dravlon/kelbo1.cfg")) {
+    cases.push_back(c);
+  }
+  const std::vector<Case> hard = {
+      {"a slash-a folder inside the demo path",
+       kLinExe + " /home/u/x /a/y.dem /a /h /c:" + kLinCfg,
+       {},
+       {kLinExe, "/home/u/x /a/y.dem", "a h", nullptr, kLinCfg, nullptr, "", ""}},
+      {"a whole token sequence inside the demo path, told apart by the file on disk",
+       kLinExe + " /d/x /h /c:y.dem /a /h /temp /c:" + kLinCfg + " /li",
+       {"/d/x /h /c:y.dem"},
+       {kLinExe, "/d/x /h /c:y.dem", "a h temp", nullptr, kLinCfg, nullptr, "i", ""}},
+      {"the same told apart by the demo extension when nothing exists",
+       kLinExe + " /d/x /h /c:y.dem /a /c:" + kLinCfg,
+       {},
+       {kLinExe, "/d/x /h /c:y.dem", "a", nullptr, kLinCfg, nullptr, "", ""}},
+      {"program and demo split by what exists on disk",
+       "/opt/my prog/run me /home/u/a b.xyz /c:",
+       {"/opt/my prog/run me", "/home/u/a b.xyz"},
+       {"/opt/my prog/run me", "/home/u/a b.xyz", "", nullptr, "", nullptr, "", ""}},
+      {"empty config followed by top players",
+       kWinExe + " " + kWinDemo + " /c: /t10 /li",
+       {},
+       {kWinExe, kWinDemo, "", nullptr, "", "10", "i", ""}},
+      {"empty top players value",
+       kWinExe + " " + kWinDemo + " /c:" + kWinCfg + " /t /lc",
+       {},
+       {kWinExe, kWinDemo, "", nullptr, kWinCfg, "", "c", ""}},
+      {"top players value that looks like a token",
+       kWinExe + " " + kWinDemo + " /c:x /t/l /li",
+       {},
+       {kWinExe, kWinDemo, "", nullptr, "x", "/l", "i", ""}},
+      {"top players value holding a blank",
+       kWinExe + " " + kWinDemo + " /c:x /t1  /gk+",
+       {},
+       {kWinExe, kWinDemo, "", nullptr, "x", "1 ", "", "k"}},
+      {"a blank as chart type",
+       kWinExe + " " + kWinDemo + " /b  /c:x",
+       {},
+       {kWinExe, kWinDemo, "", " ", "x", nullptr, "", ""}},
+      {"a slash as chart type",
+       kWinExe + " " + kWinDemo + " /h /b/ /c:x",
+       {},
+       {kWinExe, kWinDemo, "h", "/", "x", nullptr, "", ""}},
+      {"a config path with token-like parts",
+       kLinExe + " " + kLinDemo + " /c:/home/u/x /temp/k y.cfg /lc",
+       {},
+       {kLinExe, kLinDemo, "", nullptr, "/home/u/x /temp/k y.cfg", nullptr, "c", ""}},
+      {"quotes and odd characters pass through",
+       "C:\\K\\kelbo1.exe C:\\a\"b\\c&d.dm2 /c:\"q\"",
+       {},
+       {"C:\\K\\kelbo1.exe", "C:\\a\"b\\c&d.dm2", "", nullptr, "\"q\"", nullptr, "", ""}},
+  };
+  cases.insert(cases.end(), hard.begin(), hard.end());
+  // Any text can be a path, so an unknown or misplaced token before " /c:" reads as part of
+  // the demo path; the run then stops because no such demo exists.
+  cases.push_back({"an unknown token joins the demo path",
+                   kWinExe + " " + kWinDemo + " /x /c:",
+                   {},
+                   {kWinExe, kWinDemo + " /x", "", nullptr, "", nullptr, "", ""}});
+  cases.push_back({"tokens out of order join the demo path",
+                   kWinExe + " " + kWinDemo + " /h /a /c:",
+                   {},
+                   {kWinExe, kWinDemo + " /h", "a", nullptr, "", nullptr, "", ""}});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GrammarTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           Text name = std::to_string(info.index) + "_" + info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+struct Bad {
+  Text line;
+  const char* complaint;
+};
+
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.line; }
+
+class GrammarRefusalTest : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(GrammarRefusalTest, RefusesWithAReason) {
+  try {
+    ParseAnalyzerCommandLine(GetParam().line, Files({}));
+    ADD_FAILURE() << "accepted: " << GetParam().line;
+  } catch (const CommandLineError& e) {
+    EXPECT_NE(Text(e.what()).find(GetParam().complaint), Text::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GrammarRefusalTest,
+    ::testing::Values(Bad{"", "empty"}, Bad{kWinExe, "does not read as"},
+                      Bad{kWinExe + " " + kWinDemo, "does not read as"},
+                      Bad{kWinExe + " " + kWinDemo + " /a /h", "does not read as"},
+                      // The composer's line for an empty demo, raw and with blanks folded.
+                      Bad{kWinExe + "  /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
+                      Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
+                      Bad{kLinExe + "  /a /h /temp /c:" + kLinCfg + " /li /gk+", "no demo file"},
+                      Bad{"C:\\Program Files\\Kelbo\\kelbo1.exe /a /h /c: /li", "no demo file"}));
+
+// Whatever the front end composes reads back as what was chosen: random option sets, with
+// paths full of blanks and slash-letter pieces, through the real composer.
+TEST(GrammarRoundTrip, ReadsBackWhatTheComposerWrote) {
+  std::mt19937 random(20261222);
+  const std::vector<Text> demos = {"/home/u/x /a/y.dem", "C:\\My Demos\\final 2.qwd",
+                                   "/srv/q2 /lc/a /b.dm2", "/d/t /t/duel.dem"};
+  const std::vector<Text> exes = {"/opt/Kelbo Dravlon/kelbo1.exe", "C:\\Kelbo\\kelbo1.exe"};
+  const std::vector<Text> configs = {"", "/opt/Kelbo Dravlon/kelbo1.cfg", "C:\\x /a\\k.cfg"};
+  const std::vector<Text> chartTypes = {"", "0", "7", "x", "/"};
+  const std::vector<Text> tops = {"", "1", "10", "/a", "ab"};
+  for (int round = 0; round < 3000; ++round) {
+    OptionSet options;
+    for (int n = 1; n <= kSwitchCount; ++n) {
+      options.SetChecked(SwitchAt(n), random() % 2 == 0);
+    }
+    options.SetText(Field::Edit1, chartTypes[random() % chartTypes.size()]);
+    options.SetText(Field::Edit2, configs[random() % configs.size()]);
+    options.SetText(Field::Edit3, tops[random() % tops.size()]);
+    const Text demo = demos[random() % demos.size()];
+    const Text exe = exes[random() % exes.size()];
+    const Text config = configs[random() % configs.size()];
+    options.SetOpenDialog1FileName(demo);
+    const Text line = BuildCommandLine(options, exe, config);
+
+    const AnalyzerRequest r = ParseAnalyzerCommandLine(line, Files({demo, exe}));
+    const auto on = [&options](Switch s) { return options.Checked(s); };
+    ASSERT_EQ(r.program, exe) << line;
+    ASSERT_EQ(r.demo, demo) << line;
+    ASSERT_EQ(r.openAll, on(Switch::CheckBox13)) << line;
+    ASSERT_EQ(r.openGraphs, on(Switch::CheckBox14)) << line;
+    ASSERT_EQ(r.openHtml, on(Switch::CheckBox1)) << line;
+    ASSERT_EQ(r.openLogs, on(Switch::CheckBox2)) << line;
+    ASSERT_EQ(r.html, on(Switch::CheckBox12)) << line;
+    ASSERT_EQ(r.noKillcharts, on(Switch::CheckBox7)) << line;
+    ASSERT_EQ(r.noClanInfo, on(Switch::CheckBox6)) << line;
+    ASSERT_EQ(r.singleDemo, on(Switch::CheckBox8)) << line;
+    ASSERT_EQ(r.weaponKillcharts, on(Switch::CheckBox9)) << line;
+    ASSERT_EQ(r.keepNullplayers, on(Switch::CheckBox5)) << line;
+    ASSERT_EQ(r.tempFolder, on(Switch::CheckBox21)) << line;
+    ASSERT_EQ(r.alignLeft, on(Switch::CheckBox22)) << line;
+    ASSERT_EQ(r.chartTypeGiven, on(Switch::CheckBox3)) << line;
+    if (r.chartTypeGiven) {
+      ASSERT_EQ(r.chartType, options.GetText(Field::Edit1)) << line;
+    }
+    ASSERT_EQ(r.configFile, on(Switch::CheckBox4) ? options.GetText(Field::Edit2) : config) << line;
+    ASSERT_EQ(r.topPlayersGiven, on(Switch::CheckBox11)) << line;
+    if (r.topPlayersGiven) {
+      ASSERT_EQ(r.topPlayers, options.GetText(Field::Edit3)) << line;
+    }
+    Text logs, graphs;
+    if (on(Switch::CheckBox10)) {
+      if (on(Switch::CheckBox17)) logs += 'i';
+      if (on(Switch::CheckBox18)) logs += 'c';
+      if (on(Switch::CheckBox19)) logs += 'h';
+    }
+    if (on(Switch::CheckBox15)) {
+      if (on(Switch::CheckBox16)) graphs += 'k';
+      if (on(Switch::CheckBox20)) graphs += 't';
+    }
+    ASSERT_EQ(r.logKinds, logs) << line;
+    ASSERT_EQ(r.graphKinds, graphs) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kelbo
