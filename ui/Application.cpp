@@ -6,6 +6,7 @@
 #include "Unit3.h"
 
 #include <QFont>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -17,6 +18,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral("kelbo-dravlon"));
   // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
   // it at this size and is itself provided by Liberation Sans where it is missing.
+  // Every size the artwork has, so the taskbar and a 200 % screen get a sharp picture.
+  QIcon icon;
+  for (int size : {32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/art/icon%1.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
 }

@@ -81,3 +81,48 @@ void FocusFirstInTabOrder(QWidget* window) {
 }
 
 }  // namespace kelbo
+
+#include <QCheckBox>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+
+namespace kelbo {
+namespace {
+
+class ClassicCheckBoxStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+        return 4;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
+}  // namespace
+
+void UseClassicCheckBoxes(QWidget* window, int clientWidth) {
+  auto* style = new ClassicCheckBoxStyle;
+  style->setParent(window);
+  for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+    box->setStyle(style);
+    // A few captions come out some pixels wider than the face they were measured in; those
+    // boxes grow to the right by what is missing, never past the client area.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const int missing = box->fontMetrics().horizontalAdvance(box->text()) - room.width();
+    if (missing <= 1) continue;  // the last glyph's side bearing may go
+    const int limit = clientWidth - box->x();
+    box->resize(std::min(box->width() + missing, std::max(limit, box->width())), box->height());
+  }
+}
+
+}  // namespace kelbo

@@ -26,3 +26,12 @@ void SetFontPixelSize(QWidget* window, int pixels);
 void FocusFirstInTabOrder(QWidget* window);
 
 }  // namespace kelbo
+
+namespace kelbo {
+
+// Gives the check boxes of `window` the classic 13-pixel box with a 4-pixel gap before the
+// caption, the room the declared widths leave for it; the toolkit's own gap is wider and would
+// clip the longer captions.
+void UseClassicCheckBoxes(QWidget* window, int clientWidth);
+
+}  // namespace kelbo

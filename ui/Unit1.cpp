@@ -17,9 +17,14 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Demo file types, in the order offered. The shown descriptions name the patterns in capitals,
-// while the patterns match any case, as a Windows dialog would.
-const QStringList& DemoFilters() {
+QString FromText(const Text& text) { return QString::fromLocal8Bit(text); }
+Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+}  // namespace
+
+// The shown descriptions name the patterns in capitals, while the patterns match any case, as
+// a Windows dialog would.
+const QStringList& TForm1::DemoFilters() {
   static const QStringList filters{
       QStringLiteral("Quake 1 Demo File (*.DEM) (*.[dD][eE][mM])"),
       QStringLiteral("QuakeWorld Demo File (*.QWD) (*.[qQ][wW][dD])"),
@@ -27,11 +32,6 @@ const QStringList& DemoFilters() {
   };
   return filters;
 }
-
-QString FromText(const Text& text) { return QString::fromLocal8Bit(text); }
-Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-}  // namespace
 
 TForm1::TForm1(const Services& services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), services_(services) {
@@ -41,6 +41,9 @@ TForm1::TForm1(const Services& services, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   ui_->setupUi(this);
   SetFontPixelSize(this, 16);
+  UseClassicCheckBoxes(this, 600);
+  // The legend is sized to its text.
+  ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
   // The menu bar's height depends on the font; the window is the fixed client area plus it.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -34,6 +34,9 @@ class TForm1 final : public QMainWindow {
 
   const AnalysisRequest& Request() const { return request_; }
 
+  // The demo dialog's file types, in the order offered; shown without their patterns.
+  static const QStringList& DemoFilters();
+
  private slots:
   void CheckBox3Click();
   void CheckBox4Click();

@@ -19,6 +19,8 @@ TForm2::TForm2(const Services& services, QWidget* parent)
   ui_->setupUi(this);
   SetFontPixelSize(this, 11);
   setAttribute(Qt::WA_QuitOnClose, false);
+  // The caption label is sized to its text, in whatever face stands in for the classic one.
+  ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
 }
 
 TForm2::~TForm2() = default;

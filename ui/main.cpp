@@ -13,9 +13,8 @@ int main(int argc, char** argv) {
     std::fputs(message->c_str(), stderr);
     return 1;
   }
-#ifdef KELBO_HAVE_ART
+  // The pictures are compiled into the window library, which a static link would drop.
   Q_INIT_RESOURCE(kelbo);
-#endif
   kelbo::Application app(argc, argv);
   kelbo::QtMessageBoxes boxes;
   kelbo::QtFileDialogs dialogs;

@@ -1,6 +1,176 @@
+#include "Display.h"
+#include "ErrorDisplay.h"
+#include "QtPorts.h"
 #include "QtTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace kelbo;
+using namespace kelbo::test;
+
+namespace {
+
+// An object whose handler fails, as a handler does when the registry refuses a write.
+class FailingReceiver final : public QObject {
+ public:
+  int handled = 0;
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    ++handled;
+    throw std::runtime_error("Failed to set data for 'Kelbo Path'");
+  }
+};
+
+}  // namespace
+
 class ApplicationTest final : public QObject {
   Q_OBJECT
+
+  Application& App() { return *static_cast<Application*>(QCoreApplication::instance()); }
+
+ private slots:
+  void initTestCase() { WarningWatch::Install(); }
+  void cleanup() {
+    const QStringList warnings = WarningWatch::Take();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+  }
+
+  void NamesItselfWithoutChangingCaptions() {
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kelbo Dravlon"));
+    // A display name would be appended to every caption on X11.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(QFont::substitute(QStringLiteral("MS Sans Serif")).toLower(), QStringLiteral("arial"));
+  }
+
+  void ShowsAnErrorEscapingAHandlerAndCarriesOn() {
+    FakeMessageBoxes boxes;
+    App().SetMessageBoxes(&boxes);
+    FailingReceiver receiver;
+    QEvent first(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &first);
+    QEvent second(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &second);
+    App().SetMessageBoxes(nullptr);
+    QCOMPARE(receiver.handled, 2);
+    QCOMPARE(boxes.shown.size(), std::size_t(2));
+    QCOMPARE(boxes.shown[0].caption, QStringLiteral("Kelbo Dravlon"));
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("Failed to set data for 'Kelbo Path'"));
+    QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+  void TellsWhenThereIsNoDisplay_data() {
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<bool>("complains");
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << true;
+    QTest::newRow("all empty") << QByteArray("") << QByteArray("") << QByteArray("") << true;
+    QTest::newRow("X11") << QByteArray() << QByteArray(":0") << QByteArray() << false;
+    QTest::newRow("Wayland") << QByteArray() << QByteArray() << QByteArray("wayland-0") << false;
+    QTest::newRow("platform chosen")
+        << QByteArray("offscreen") << QByteArray() << QByteArray() << false;
+  }
+  void TellsWhenThereIsNoDisplay() {
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(bool, complains);
+    auto arg = [](const QByteArray& value) { return value.isNull() ? nullptr : value.constData(); };
+    const std::optional<Text> message = NoDisplayMessage(arg(platform), arg(display), arg(wayland));
+    QCOMPARE(message.has_value(), complains);
+    if (message) {
+      QVERIFY(message->find("no display") != Text::npos);
+      QVERIFY(message->find("xvfb-run") != Text::npos);
+      QVERIFY(message->find("QT_QPA_PLATFORM=offscreen") != Text::npos);
+    }
+  }
+
+  // The real dialog shows the descriptions without their patterns, matches any case, and
+  // hands back the full path of the first chosen file.
+  void DemoDialogListsDemosOfAnyCase() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"a.dem", "B.DEM", "c.Dem", "d.qwd", "e.txt"}) {
+      QFile file(dir.filePath(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Quake 1/2/QW Demo File");
+    request.nameFilters = TForm1::DemoFilters();
+    request.hideDetails = true;
+    request.accept = FileDialogRequest::Accept::ExistingFiles;
+    request.initialName = dir.filePath(QStringLiteral("a.dem"));
+    QStringList entries;
+    QStringList listed;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      title = dialog->windowTitle();
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      for (int i = 0; types && i < types->count(); ++i) entries << types->itemText(i);
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      // Typed as a user would.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("B.DEM"));
+      // As the user's Open button does.
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
+    QCOMPARE(title, QStringLiteral("Open Quake 1/2/QW Demo File"));
+    QCOMPARE(entries, (QStringList{"Quake 1 Demo File (*.DEM)", "QuakeWorld Demo File (*.QWD)",
+                                   "Quake @ Demo File (*.DM2)"}));
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"B.DEM", "a.dem", "c.Dem"}));
+    QVERIFY(answer);
+    QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("B.DEM"))});
+    QCOMPARE(answer->filterIndex, 0);
+  }
+
+  // Start-up creates the three windows, shows only the main one, and the loop ends when the
+  // main window closes even while the About window is shown. Last: it leaves the application
+  // quitting.
+  void RunsUntilTheMainWindowCloses() {
+    FakeFileDialogs dialogs;
+    FakeMessageBoxes boxes;
+    App().SetMessageBoxes(&boxes);
+    Services services;
+    services.fileDialogs = &dialogs;
+    services.messageBoxes = &boxes;
+    QVERIFY(App().CreateForms(services));
+    QVERIFY(Form1 && Form2 && Form3);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(!App().IsQuitting());
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&] {
+      Form1->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+      aboutShown = Form3->isVisible();
+      Form1->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(aboutShown);
+    QVERIFY(App().IsQuitting());
+    App().SetMessageBoxes(nullptr);
+  }
 };
+
 KELBO_QTEST_MAIN(ApplicationTest)
 #include "ApplicationTest.moc"

@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,7 +46,9 @@ class ConfigurationWindowTest final : public QObject {
     QVERIFY(edit->isReadOnly());
     QCOMPARE(edit->text(), QString());
     QCOMPARE(edit->geometry(), QRect(8, 24, 121, 21));
-    QCOMPARE(w.In2<QLabel>("Label1")->text(), QStringLiteral("Kelbo Program File"));
+    auto* label = w.In2<QLabel>("Label1");
+    QCOMPARE(label->text(), QStringLiteral("Kelbo Program File"));
+    QCOMPARE(label->geometry(), QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
     QCOMPARE(w.In2<QPushButton>("Button1")->text(), QStringLiteral("&Ok"));
     QCOMPARE(w.In2<QPushButton>("Button2")->text(), QStringLiteral("&Cancel"));
     QCOMPARE(w.In2<QPushButton>("Button3")->text(), QStringLiteral("&Browse"));
@@ -176,6 +179,39 @@ class ConfigurationWindowTest final : public QObject {
     QVERIFY(afterEnterOnPath);
     QVERIFY(w.stores.empty());
     QVERIFY(!w.form2->isVisible());
+  }
+
+  // With the real store: what OK writes is what the next load reads, in this test's own hive.
+  void OkStoresIntoTheHive() {
+    QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QLatin1String(".home")));
+    QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                  QStringLiteral("/kelbo-dravlon/HKEY_CURRENT_USER.reg"));
+    FakeFileDialogs dialogs;
+    FakeMessageBoxes boxes;
+    Services services;
+    services.fileDialogs = &dialogs;
+    services.messageBoxes = &boxes;
+    services.StoreSettings = kelbo::StoreSettings;
+    services.MakeConfigFileName = kelbo::MakeConfigFileName;
+    TForm2 form(services);
+    int showings = 0;
+    Text path;
+    Text config;
+    dialogs.Confirm({QStringLiteral("C:\\Games\\Kelbo\\kelbo1.exe")});
+    const bool loaded = kelbo::LoadSettings(path, config, [&] {
+      ++showings;
+      WhenModal(&form, [&] {
+        form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+      });
+      form.ShowModal();
+      return showings < 3;
+    });
+    QVERIFY(loaded);
+    QCOMPARE(showings, 1);
+    QCOMPARE(path, Text("C:\\Games\\Kelbo\\kelbo1.exe"));
+    QCOMPARE(config, Text("C:\\Games\\Kelbo\\kelbo1.cfg"));
+    QVERIFY(boxes.shown.empty());
   }
 
   void ComesBackWhereItWasClosed() {

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 using namespace kelbo;
@@ -90,7 +92,7 @@ class MainWindowTest final : public QObject {
     QTest::newRow("CheckBox13") << "CheckBox13" << QRect(8, 8, 265, 17);
     QTest::newRow("CheckBox3") << "CheckBox3" << QRect(352, 8, 249, 17);
     QTest::newRow("CheckBox15") << "CheckBox15" << QRect(344, 224, 121, 17);
-    QTest::newRow("CheckBox22") << "CheckBox22" << QRect(8, 272, 233, 17);
+    QTest::newRow("CheckBox9") << "CheckBox9" << QRect(8, 200, 241, 17);
     QTest::newRow("Edit1") << "Edit1" << QRect(352, 24, 33, 26);
     QTest::newRow("Edit2") << "Edit2" << QRect(352, 72, 121, 26);
     QTest::newRow("Edit3") << "Edit3" << QRect(352, 120, 33, 26);
@@ -98,7 +100,6 @@ class MainWindowTest final : public QObject {
     QTest::newRow("Panel1") << "Panel1" << QRect(304, 336, 281, 41);
     QTest::newRow("SpeedButton1 in the panel") << "SpeedButton1" << QRect(16, 8, 73, 25);
     QTest::newRow("SpeedButton3 in the panel") << "SpeedButton3" << QRect(192, 8, 73, 25);
-    QTest::newRow("Label1") << "Label1" << QRect(400, 312, 93, 18);
     QTest::newRow("Image1") << "Image1" << QRect(8, 296, 290, 100);
   }
   void PlacesControlsAsDeclared() {
@@ -110,6 +111,46 @@ class MainWindowTest final : public QObject {
     QCOMPARE(widget->geometry(), place);
   }
 
+  void CaptionsFitTheirDeclaredWidths() {
+    Windows w;
+    QStringList clipped;
+    for (int n = 1; n <= kSwitchCount; ++n) {
+      QCheckBox* box = Box(w, n);
+      QStyleOptionButton option;
+      option.initFrom(box);
+      option.text = box->text();
+      const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+      const int needed = box->fontMetrics().horizontalAdvance(box->text());
+      if (needed > room.width() + 1)
+        clipped << QStringLiteral("%1 needs %2 of %3")
+                       .arg(box->objectName())
+                       .arg(needed)
+                       .arg(room.width());
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
+  }
+
+  void NamesEveryControlForAssistiveTools() {
+    Windows w;
+    QStringList unnamed;
+    int checked = 0;
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{w.form1.get(), w.form2.get(), w.form3.get()}) {
+      // The controls are the widgets the form files name after their kind and number.
+      static const QRegularExpression control(
+          QStringLiteral("^(CheckBox|Edit|Button|SpeedButton|Panel|Label|Image)\\d+$"));
+      for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!control.match(widget->objectName()).hasMatch()) continue;
+        ++checked;
+        if (widget->accessibleName().isEmpty())
+          unnamed << form->objectName() + QLatin1Char('.') + widget->objectName();
+      }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    // Main window 32, configuration window 5, About window 6.
+    QCOMPARE(checked, 32 + 5 + 6);
+  }
+
   void ColoursExactlyTheDefaultsBlue() {
     Windows w;
     const QColor blue(0, 0, 255);
@@ -119,6 +160,7 @@ class MainWindowTest final : public QObject {
     }
     auto* legend = w.In1<QLabel>("Label1");
     QCOMPARE(legend->text(), QStringLiteral("Blue - Default"));
+    QCOMPARE(legend->geometry(), QRect(QPoint(400, 312), QSize(legend->sizeHint().width(), 18)));
     QCOMPARE(legend->palette().color(QPalette::Active, QPalette::WindowText), blue);
   }
 

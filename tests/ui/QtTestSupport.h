@@ -80,11 +80,7 @@ class FakeMessageBoxes final : public MessageBoxes {
 
 // A test program whose application object is the program's own, so its error display and
 // quitting rules are the ones under test.
-#ifdef KELBO_HAVE_ART
 #define KELBO_INIT_ART() Q_INIT_RESOURCE(kelbo)
-#else
-#define KELBO_INIT_ART() (void)0
-#endif
 #define KELBO_QTEST_MAIN(TestClass)       \
   int main(int argc, char** argv) {       \
     KELBO_INIT_ART();                     \
