@@ -151,7 +151,7 @@ class World:
 class Program:
     """One run of kelbo-dravlon on the display, with helpers that act as its user."""
 
-    def __init__(self, display, world, program, home, extra_env=None):
+    def __init__(self, display, world, program, home):
         self.display = display
         self.world = world
         self.home = home
@@ -163,12 +163,11 @@ class Program:
         env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
                     "XDG_RUNTIME_DIR": os.path.join(home, "run"),
                     "KELBO_RECORD_FILE": world.record, "LC_ALL": "C.UTF-8"})
-        env.update(extra_env or {})
         self.log_path = os.path.join(home, "program.log")
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen([program], cwd=home, env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.main = self.Wait(MAIN)
+        self.Wait(MAIN)
         # Keep the pointer off the windows: no hover effects or tool tips while typing.
         display.Xdotool("mousemove", "0", "0")
         self.focus = "CheckBox3"
@@ -442,6 +441,10 @@ OPTION_CASES = [
     ("dependents keep their state under an unchecked switch",
      [("toggle", 18), ("toggle", 10), ("toggle", 11), ("fill", "Edit3", "5"), ("toggle", 11)],
      "{P} {D} /a /h /temp /c:{C} /gk+"),
+    ("dependents come back with their switch",
+     [("toggle", 18), ("toggle", 10), ("toggle", 11), ("fill", "Edit3", "5"), ("toggle", 11),
+      ("toggle", 10), ("toggle", 11)],
+     "{P} {D} /a /h /temp /c:{C} /t5 /lic /gk+"),
 ]
 
 
