@@ -39,6 +39,7 @@ bool Application::CreateForms(Services services) {
     form1_ = std::make_unique<TForm1>(services);
     Form1 = form1_.get();
     form1_->show();
+    form1_->activateWindow();
     form2_ = std::make_unique<TForm2>(services);
     Form2 = form2_.get();
     form3_ = std::make_unique<TForm3>();

@@ -1,12 +1,33 @@
 #include "QtPorts.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace kelbo {
+namespace {
+
+// Gives the keyboard back to the window that had it before a dialog, as a window manager
+// would; without one (a bare virtual display) the keyboard would otherwise go nowhere.
+class KeyboardReturn final {
+ public:
+  KeyboardReturn() : window_(QApplication::activeWindow()) {}
+  ~KeyboardReturn() {
+    if (window_ && window_->isVisible()) window_->activateWindow();
+  }
+  KeyboardReturn(const KeyboardReturn&) = delete;
+  KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+}  // namespace
 
 std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& request) {
+  const KeyboardReturn keyboardReturn;
   QFileDialog dialog(request.owner, request.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails, request.hideDetails);
@@ -31,7 +52,11 @@ std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& req
 }
 
 QMessageBox::StandardButton QtMessageBoxes::Show(const MessageRequest& request) {
-  QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.owner);
+  const KeyboardReturn keyboardReturn;
+  // Qt never leaves a caption empty on X11: it puts the application's name there instead. A
+  // lone blank is what an empty caption looks like.
+  const QString caption = request.caption.isEmpty() ? QStringLiteral(" ") : request.caption;
+  QMessageBox box(request.icon, caption, request.text, request.buttons, request.owner);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -126,6 +126,8 @@ void TForm1::SpeedButton3Click() {
   Perform([&] {
     request_.SpeedButton3Click([&](const Text& initialName) -> std::optional<DemoSelection> {
       FileDialogRequest dialog;
+      // Modal to the whole application either way; the owner only places it over this window.
+      dialog.owner = this;
       dialog.title = QStringLiteral("Open Quake 1/2/QW Demo File");
       dialog.nameFilters = DemoFilters();
       dialog.hideDetails = true;

@@ -4,7 +4,9 @@
 #include "FormSupport.h"
 #include "ui_Unit2.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace kelbo {
 
@@ -26,8 +28,11 @@ TForm2::TForm2(const Services& services, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::ShowModal() {
+  const QPointer<QWidget> before = QApplication::activeWindow();
   setWindowModality(Qt::ApplicationModal);
   exec();
+  // The keyboard goes back where it was, also where no window manager hands it back.
+  if (before && before->isVisible()) before->activateWindow();
 }
 
 void TForm2::Button3Click() {
@@ -35,7 +40,10 @@ void TForm2::Button3Click() {
     FileDialogRequest dialog;
     dialog.owner = this;
     dialog.title = QStringLiteral("Open Kelbo Program File");
-    dialog.nameFilters = {QStringLiteral("Kelbo Program File (kelbo1.exe)")};
+    // Shown as "Kelbo Program File (kelbo1.exe)"; the name matches in any case, as on Windows.
+    dialog.nameFilters = {
+        QStringLiteral("Kelbo Program File (kelbo1.exe) ([kK][eE][lL][bB][oO]1.[eE][xX][eE])")};
+    dialog.hideDetails = true;
     dialog.initialName = openDialog1FileName_;
     dialog.accept = FileDialogRequest::Accept::AnyFile;
     std::optional<FileDialogAnswer> answer = services_.fileDialogs->Open(dialog);

@@ -142,6 +142,50 @@ class ApplicationTest final : public QObject {
     QCOMPARE(answer->filterIndex, 0);
   }
 
+  // The program file dialog shows its one entry by name and lists kelbo1.exe in any case.
+  void ProgramDialogListsTheAnalyzerOnly() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"kelbo1.exe", "KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"}) {
+      QFile file(dir.filePath(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FakeFileDialogs fakes;
+    FakeMessageBoxes boxes;
+    QtFileDialogs dialogs;
+    Services services;
+    services.fileDialogs = &fakes;
+    services.messageBoxes = &boxes;
+    TForm2 form(services);
+    fakes.Cancel();
+    QMetaObject::invokeMethod(&form, "Button3Click");
+    FileDialogRequest request = fakes.requests.at(0);
+    request.initialName = dir.filePath(QStringLiteral("kelbo1.exe"));
+    QStringList entries;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      for (int i = 0; types && i < types->count(); ++i) entries << types->itemText(i);
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      // A name that does not exist is accepted.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("missing.exe"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
+    QCOMPARE(entries, QStringList{QStringLiteral("Kelbo Program File (kelbo1.exe)")});
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"KELBO1.EXE", "kelbo1.exe"}));
+    QVERIFY(answer);
+    QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("missing.exe"))});
+  }
+
   // Start-up creates the three windows, shows only the main one, and the loop ends when the
   // main window closes even while the About window is shown. Last: it leaves the application
   // quitting.

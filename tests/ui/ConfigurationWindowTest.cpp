@@ -69,7 +69,9 @@ class ConfigurationWindowTest final : public QObject {
     w.In2<QPushButton>("Button3")->click();
     const FileDialogRequest& first = w.dialogs.requests.at(0);
     QCOMPARE(first.title, QStringLiteral("Open Kelbo Program File"));
-    QCOMPARE(first.nameFilters, QStringList{QStringLiteral("Kelbo Program File (kelbo1.exe)")});
+    QCOMPARE(first.nameFilters.size(), 1);
+    QVERIFY(first.nameFilters[0].startsWith(QStringLiteral("Kelbo Program File (kelbo1.exe) (")));
+    QVERIFY(first.hideDetails);
     QCOMPARE(first.accept, FileDialogRequest::Accept::AnyFile);
     QCOMPARE(first.initialName, QString());
     QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QString());

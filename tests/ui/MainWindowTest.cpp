@@ -9,8 +9,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+
 #include <QStyleOptionButton>
 #include <QToolButton>
+#include <cstdlib>
 
 using namespace kelbo;
 using namespace kelbo::test;
@@ -84,6 +87,9 @@ class MainWindowTest final : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box(w, 3)));
     QVERIFY(!w.form2->isVisible());
     QVERIFY(!w.form3->isVisible());
+    const QPoint middle = w.form1->screen()->availableGeometry().center();
+    QVERIFY(std::abs(w.form1->frameGeometry().center().x() - middle.x()) <= 1);
+    QVERIFY(std::abs(w.form1->frameGeometry().center().y() - middle.y()) <= 1);
   }
 
   void PlacesControlsAsDeclared_data() {

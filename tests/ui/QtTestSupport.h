@@ -183,7 +183,8 @@ struct Windows {
 
 // Runs `step` once the modal window `window` is shown, from inside its own loop.
 inline void WhenModal(QWidget* window, std::function<void()> step) {
-  auto* timer = new QTimer;
+  // Owned by the window, so a showing that never comes leaves no timer behind.
+  auto* timer = new QTimer(window);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, window, step] {
     if (QApplication::activeModalWidget() != window) return;
