@@ -166,7 +166,8 @@ class Program:
         self.log_path = os.path.join(home, "program.log")
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen([program], cwd=home, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=xsession.DieWithParent)
         self.Wait(MAIN)
         # Keep the pointer off the windows: no hover effects or tool tips while typing.
         display.Xdotool("mousemove", "0", "0")

@@ -12,6 +12,7 @@ import ctypes.util
 import os
 import select
 import shutil
+import signal
 import subprocess
 import time
 
@@ -43,6 +44,15 @@ def WaitFor(what, predicate, timeout=20.0, interval=0.02):
         if time.monotonic() > deadline:
             raise Timeout("timed out waiting for " + what)
         time.sleep(interval)
+
+
+_PR_SET_PDEATHSIG = 1
+
+
+def DieWithParent():
+    """For preexec_fn: the child is ended when we are, even by a kill we cannot catch (a
+    test runner's time-out), so no server or program outlives the suite."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class _XWindowAttributes(ctypes.Structure):
@@ -103,7 +113,7 @@ class Display:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE)
+            stderr=subprocess.PIPE, preexec_fn=DieWithParent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 30
