@@ -134,7 +134,6 @@ class Display:
             self.Close()
             raise RuntimeError("cannot open display " + self.name)
         self._root = self._x.XDefaultRootWindow(self._dpy)
-        self.width, self.height = width, height
         self._titles, self._seen = {}, []
         # The last input given, for the report of a failure.
         self.trace = []
@@ -227,14 +226,6 @@ class Display:
             if w.title == title and not w.popup:
                 return w
         return None
-
-    def WaitWindow(self, title, timeout=20.0):
-        return WaitFor("window %r (shown: %r)" % (title, self.Titles()),
-                       lambda: self.Find(title), timeout)
-
-    def WaitGone(self, title, timeout=20.0):
-        WaitFor("window %r to close (shown: %r)" % (title, self.Titles()),
-                lambda: self.Find(title) is None, timeout)
 
     def Focus(self):
         focus, revert = ctypes.c_ulong(), ctypes.c_int()
