@@ -29,6 +29,7 @@ CONFIG = "Configuration"
 DEMO_DIALOG = "Open Quake 1/2/QW Demo File"
 PROGRAM_DIALOG = "Open Kelbo Program File"
 ERROR_BOX = "ERROR"
+ABOUT = "About Dravlon"
 
 HIVE_SECTION = "[HKEY_CURRENT_USER\\Software\\Kelbo Dravlon]"
 
@@ -370,6 +371,10 @@ CONFIG_FILE_FOR_POSIX_PATH = "kelbo1.cfg"
 @Case
 def FirstRunLeadsThroughConfiguration(session):
     world, p = session.world, session.Start("first run")
+    main = p.display.Find(MAIN)
+    Check(abs(2 * main.x + main.width - p.display.width) <= 1
+          and abs(2 * main.y + main.height - p.display.height) <= 1,
+          "main window not centred: %r" % main)
     p.AssertIdle()
     p.OpenDemo(world.demo)
     p.display.Watch()
@@ -401,6 +406,21 @@ def FirstRunLeadsThroughConfiguration(session):
           "stored: %r" % values)
     # The run ends with the reset: Run is unavailable again.
     p.AssertIdle()
+    p.Exit()
+
+
+@Case
+def AboutWindowLeavesTheMainWindowUsable(session):
+    world = session.world
+    home = session.NewHome("about")
+    Stored(world, home)
+    p = session.Start(home=home)
+    p.Menu("h", "a")
+    p.Wait(ABOUT)
+    p.OpenDemo(world.demo)
+    Check(Line(p.Run()).startswith(world.analyzer + " "), "no run beside the About window")
+    Check(p.display.Find(ABOUT) is not None, "the About window went away")
+    # Exit with the About window shown still ends the program.
     p.Exit()
 
 

@@ -134,6 +134,7 @@ class Display:
             self.Close()
             raise RuntimeError("cannot open display " + self.name)
         self._root = self._x.XDefaultRootWindow(self._dpy)
+        self.width, self.height = width, height
         self._titles, self._seen = {}, []
         # The last input given, for the report of a failure.
         self.trace = []
