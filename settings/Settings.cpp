@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "core/AnalyzerFacts.h"
+
 #include "platform/Registry.h"
 
 #include <climits>
@@ -60,10 +62,16 @@ void StoreSettings(const Text& programPath, const Text& configFile) {
 }
 
 Text MakeConfigFileName(const Text& programFile) {
-  // Only the backslash separates folders here, whatever the system.
-  const std::size_t last = programFile.rfind('\\');
+  // The folder ends at the system's own separator only: a forward slash is part of a name for
+  // Windows' purpose here, and a backslash is an ordinary character of a POSIX file name.
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  const std::size_t last = programFile.rfind(kSeparator);
   const Text folder = last == Text::npos ? Text() : programFile.substr(0, last + 1);
-  return folder + "kelbo1.cfg";
+  return folder + kAnalyzerConfigFileName;
 }
 
 }  // namespace kelbo

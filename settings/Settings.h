@@ -32,7 +32,8 @@ bool LoadSettings(Text& AnalyzerPath, Text& AnalyzerConfigFile,
 // "Kelbo Path".
 void StoreSettings(const Text& programPath, const Text& configFile);
 
-// The program file's folder (up to and including its last backslash) followed by kelbo1.cfg.
+// The program file's folder (up to and including its last separator: the backslash on Windows,
+// the slash elsewhere) followed by kelbo1.cfg.
 Text MakeConfigFileName(const Text& programFile);
 
 }  // namespace kelbo

@@ -303,20 +303,31 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.program << '
 
 class MakeConfigFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(MakeConfigFileNameTest, KeepsTheFolderUpToTheLastBackslash) {
+TEST_P(MakeConfigFileNameTest, KeepsTheFolderUpToTheLastSeparator) {
   EXPECT_EQ(MakeConfigFileName(GetParam().program), GetParam().config);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, MakeConfigFileNameTest,
-    ::testing::Values(NameCase{"C:\\Games\\Kelbo\\kelbo1.exe", "C:\\Games\\Kelbo\\kelbo1.cfg"},
-                      NameCase{"C:\\kelbo1.exe", "C:\\kelbo1.cfg"},
-                      NameCase{"D:\\Tools\\other.exe", "D:\\Tools\\kelbo1.cfg"},
-                      NameCase{"kelbo1.exe", "kelbo1.cfg"}, NameCase{"", "kelbo1.cfg"},
-                      NameCase{"C:\\Games\\", "C:\\Games\\kelbo1.cfg"},
-                      NameCase{"\\\\server\\share\\k.exe", "\\\\server\\share\\kelbo1.cfg"},
-                      NameCase{"/opt/kelbo/kelbo1.exe", "kelbo1.cfg"},
-                      NameCase{"C:\\a/b\\c/kelbo1.exe", "C:\\a/b\\kelbo1.cfg"}));
+const NameCase kNameCases[] = {
+    {"kelbo1.exe", "kelbo1.cfg"},
+    {"", "kelbo1.cfg"},
+#ifdef _WIN32
+    {"C:\\Games\\Kelbo\\kelbo1.exe", "C:\\Games\\Kelbo\\kelbo1.cfg"},
+    {"C:\\kelbo1.exe", "C:\\kelbo1.cfg"},
+    {"D:\\Tools\\other.exe", "D:\\Tools\\kelbo1.cfg"},
+    {"C:\\Games\\", "C:\\Games\\kelbo1.cfg"},
+    {"\\\\server\\share\\k.exe", "\\\\server\\share\\kelbo1.cfg"},
+    {"C:\\a/b\\c/kelbo1.exe", "C:\\a/b\\kelbo1.cfg"},
+#else
+    {"/opt/kelbo/kelbo1.exe", "/opt/kelbo/kelbo1.cfg"},
+    {"/kelbo1.exe", "/kelbo1.cfg"},
+    {"/home/me/My Tools/other.exe", "/home/me/My Tools/kelbo1.cfg"},
+    {"/opt/kelbo/", "/opt/kelbo/kelbo1.cfg"},
+    {"/opt/odd\\name/k\\1.exe", "/opt/odd\\name/kelbo1.cfg"},
+    {"relative/kelbo1.exe", "relative/kelbo1.cfg"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, MakeConfigFileNameTest, ::testing::ValuesIn(kNameCases));
 
 }  // namespace
 }  // namespace kelbo

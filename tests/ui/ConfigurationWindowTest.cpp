@@ -199,7 +199,7 @@ class ConfigurationWindowTest final : public QObject {
     int showings = 0;
     Text path;
     Text config;
-    dialogs.Confirm({QStringLiteral("C:\\Games\\Kelbo\\kelbo1.exe")});
+    dialogs.Confirm({QStringLiteral("/opt/Kelbo Games/kelbo1.exe")});
     const bool loaded = kelbo::LoadSettings(path, config, [&] {
       ++showings;
       WhenModal(&form, [&] {
@@ -211,8 +211,8 @@ class ConfigurationWindowTest final : public QObject {
     });
     QVERIFY(loaded);
     QCOMPARE(showings, 1);
-    QCOMPARE(path, Text("C:\\Games\\Kelbo\\kelbo1.exe"));
-    QCOMPARE(config, Text("C:\\Games\\Kelbo\\kelbo1.cfg"));
+    QCOMPARE(path, Text("/opt/Kelbo Games/kelbo1.exe"));
+    QCOMPARE(config, Text("/opt/Kelbo Games/kelbo1.cfg"));
     QVERIFY(boxes.shown.empty());
   }
 
