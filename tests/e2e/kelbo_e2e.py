@@ -128,10 +128,13 @@ class World:
         os.makedirs(self.tools)
         os.makedirs(self.demos)
         self.analyzer = os.path.join(self.tools, "kelbo1.exe")
+        # Where the configuration window puts the analyzer's configuration file: beside it.
+        self.config_file = os.path.join(self.tools, "kelbo1.cfg")
         shutil.copy2(recorder, self.analyzer)
         self.other_tools = os.path.join(root, "Other Kelbo")
         os.makedirs(self.other_tools)
         self.other_analyzer = os.path.join(self.other_tools, "kelbo1.exe")
+        self.other_config_file = os.path.join(self.other_tools, "kelbo1.cfg")
         shutil.copy2(recorder, self.other_analyzer)
         self.demo = os.path.join(self.demos, "final 2.qwd")
         self.other_demo = os.path.join(self.demos, "duel1.dem")
@@ -355,17 +358,15 @@ def Case(function):
     return function
 
 
-def Stored(world, home, program=None, config_file="kelbo1.cfg"):
+def Stored(world, home, program=None, config_file=None):
     """A hive as the configuration window leaves it, written before the program starts."""
     folder = os.path.join(home, "config", "kelbo-dravlon")
     os.makedirs(folder, mode=0o700, exist_ok=True)
     with open(os.path.join(folder, "HKEY_CURRENT_USER.reg"), "w", encoding="latin-1") as f:
-        f.write(HiveText(config_file, world.analyzer if program is None else program))
+        f.write(HiveText(world.config_file if config_file is None else config_file,
+                         world.analyzer if program is None else program))
 
 
-# The configuration file a program path gives: its folder up to the last backslash, then
-# kelbo1.cfg. A POSIX path has no backslash, so the name stands alone.
-CONFIG_FILE_FOR_POSIX_PATH = "kelbo1.cfg"
 
 
 @Case
@@ -397,12 +398,12 @@ def FirstRunLeadsThroughConfiguration(session):
     p.Into(MAIN)
     recording = p.Recorded()
     Check(Line(recording) == "%s %s /a /h /temp /c:%s /li /gk+"
-          % (world.analyzer, world.demo, CONFIG_FILE_FOR_POSIX_PATH),
+          % (world.analyzer, world.demo, world.config_file),
           "command line: %r" % Line(recording))
     Check(recording["cwd"] == p.home, "analyzer ran in %r" % recording["cwd"])
     values = ReadHiveValues(p.hive)
     Check(values == {"kelbo path": world.analyzer,
-                     "kelbo config file": CONFIG_FILE_FOR_POSIX_PATH},
+                     "kelbo config file": world.config_file},
           "stored: %r" % values)
     # The run ends with the reset: Run is unavailable again.
     p.AssertIdle()
@@ -434,8 +435,8 @@ def StoredSettingsNeedNoConfiguration(session):
     p.OpenDemo(world.demo)
     recording = p.Run()
     Check(CONFIG not in p.display.MappedTitles(), "configuration window shown")
-    Check(Line(recording) == "%s %s /a /h /temp /c:kelbo1.cfg /li /gk+"
-          % (world.analyzer, world.demo), "command line: %r" % Line(recording))
+    Check(Line(recording) == "%s %s /a /h /temp /c:%s /li /gk+"
+          % (world.analyzer, world.demo, world.config_file), "command line: %r" % Line(recording))
     p.Exit()
 
 
@@ -533,8 +534,8 @@ def SeveralDemosSelected(session):
     p.Press(MAIN, ["alt+o"], lambda: p.display.Find(DEMO_DIALOG), "demo dialog")
     p.Keys(DEMO_DIALOG, "Escape")
     p.WaitGone(DEMO_DIALOG)
-    Check(Line(p.Run()) == "%s %s /a /h /temp /c:kelbo1.cfg /li /gk+"
-          % (world.analyzer, world.other_demo), "the first selected demo, alone")
+    Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
+          % (world.analyzer, world.other_demo, world.config_file), "the first selected demo, alone")
     p.Exit()
 
 
@@ -551,8 +552,8 @@ def ClearForgetsOptionsAndDemo(session):
     p.focus = None
     p.AssertIdle()
     p.OpenDemo(world.other_demo)
-    Check(Line(p.Run()) == "%s %s /a /h /temp /c:kelbo1.cfg /li /gk+"
-          % (world.analyzer, world.other_demo), "options after Clear")
+    Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
+          % (world.analyzer, world.other_demo, world.config_file), "options after Clear")
     p.Exit()
 
 
@@ -590,14 +591,14 @@ def ConfigurationChangedBetweenRuns(session):
     p.ChooseFile(PROGRAM_DIALOG, world.other_analyzer)
     p.Press(CONFIG, ["alt+o"], lambda: p.display.Find(CONFIG) is None, "close on OK")
     values = ReadHiveValues(p.hive)
-    Check(values is not None and values.get("kelbo path") == world.other_analyzer,
-          "stored: %r" % values)
+    Check(values == {"kelbo path": world.other_analyzer,
+                     "kelbo config file": world.other_config_file}, "stored: %r" % values)
     # Only the newly chosen program can answer now.
     os.unlink(world.analyzer)
     try:
         p.OpenDemo(world.demo)
-        Check(Line(p.Run()) == "%s %s /a /h /temp /c:kelbo1.cfg /li /gk+"
-              % (world.other_analyzer, world.demo), "second run")
+        Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
+              % (world.other_analyzer, world.demo, world.other_config_file), "second run")
     finally:
         shutil.copy2(world.other_analyzer, world.analyzer)
     p.Exit()
