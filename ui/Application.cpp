@@ -18,9 +18,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral("kelbo-dravlon"));
   // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
   // it at this size and is itself provided by Liberation Sans where it is missing.
-  // Every size the artwork has, so the taskbar and a 200 % screen get a sharp picture.
+  // The window's own icon at 1x and 2x: every size sent to the window system is decoded and
+  // converted at start-up, and the larger ones only serve the desktop, which reads the theme.
   QIcon icon;
-  for (int size : {32, 48, 64, 128, 256})
+  for (int size : {32, 64})
     icon.addFile(QStringLiteral(":/art/icon%1.png").arg(size), QSize(size, size));
   setWindowIcon(icon);
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
