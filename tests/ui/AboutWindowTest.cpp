@@ -91,6 +91,8 @@ class AboutWindowTest final : public QObject {
     }
     QTRY_VERIFY(!w.form3->isVisible());
     QVERIFY(w.form1->isVisible());
+    // The keyboard is back in the main window, also with no window manager to hand it back.
+    QTRY_COMPARE(QApplication::activeWindow(), w.form1.get());
     w.In1<QAction>("About1")->trigger();
     QVERIFY(w.form3->isVisible());
     QCOMPARE(w.form3->pos(), moved);
