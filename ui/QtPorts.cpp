@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPointer>
 
 #include <algorithm>
@@ -9,11 +10,22 @@
 namespace kelbo {
 namespace {
 
+// The window that has the keyboard. Right after a window closed none has it yet, and the
+// keyboard belongs back in the main window.
+QWidget* KeyboardWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
 // Gives the keyboard back to the window that had it before a dialog, as a window manager
 // would; without one (a bare virtual display) the keyboard would otherwise go nowhere.
 class KeyboardReturn final {
  public:
-  KeyboardReturn() : window_(QApplication::activeWindow()) {}
+  KeyboardReturn() : window_(KeyboardWindow()) {}
   ~KeyboardReturn() {
     if (window_ && window_->isVisible()) window_->activateWindow();
   }

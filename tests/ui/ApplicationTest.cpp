@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -184,6 +186,35 @@ class ApplicationTest final : public QObject {
     QCOMPARE(listed, (QStringList{"KELBO1.EXE", "kelbo1.exe"}));
     QVERIFY(answer);
     QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("missing.exe"))});
+  }
+
+  // A box shown right after a window closed, before any other has the keyboard (an error
+  // while loading the settings after the configuration window): once dismissed, the keyboard
+  // goes to the main window rather than nowhere.
+  void GivesTheKeyboardToTheMainWindowAfterABoxBetweenWindows() {
+    QMainWindow main;
+    main.resize(200, 100);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QDialog closing;
+    closing.show();
+    closing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&closing));
+    closing.hide();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = true;
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBoxes boxes;
+    MessageRequest request;
+    request.text = QStringLiteral("No key");
+    QCOMPARE(boxes.Show(request), QMessageBox::Ok);
+    QVERIFY(shown);
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
   }
 
   // Start-up creates the three windows, shows only the main one, and the loop ends when the
