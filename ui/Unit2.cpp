@@ -84,7 +84,9 @@ void TForm2::Button2Click() { reject(); }
 void TForm2::keyPressEvent(QKeyEvent* event) {
   // Neither button is the cancel button, so Esc closes nothing here.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (PressFocusedButton(this, event) || PressAccessLetter(this, event)) return;
+  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
+      PressAccessLetter(this, event))
+    return;
   QDialog::keyPressEvent(event);
 }
 

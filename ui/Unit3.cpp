@@ -39,7 +39,9 @@ void TForm3::Button1Click() { close(); }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (PressFocusedButton(this, event) || PressAccessLetter(this, event)) return;
+  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
+      PressAccessLetter(this, event))
+    return;
   QDialog::keyPressEvent(event);
 }
 

@@ -65,6 +65,7 @@ class AboutWindowTest final : public QObject {
     QTest::newRow("O alone") << "o";
     QTest::newRow("Alt+O") << "alt-o";
     QTest::newRow("close box") << "close";
+    QTest::newRow("Alt+F4") << "alt-f4";
   }
   void ComesBackWhereItWasHidden() {
     QFETCH(QString, how);
@@ -86,6 +87,8 @@ class AboutWindowTest final : public QObject {
       QTest::keyClick(ok, Qt::Key_O);
     } else if (how == "alt-o") {
       QTest::keyClick(ok, Qt::Key_O, Qt::AltModifier);
+    } else if (how == "alt-f4") {
+      QTest::keyClick(ok, Qt::Key_F4, Qt::AltModifier);
     } else {
       w.form3->close();
     }

@@ -585,6 +585,24 @@ class MainWindowTest final : public QObject {
     QCOMPARE(w.dialogs.requests.back().initialName, QString());
   }
 
+  // Alt+F4 closes the main window wherever the focus is, a text field included.
+  void ClosesOnAltF4_data() {
+    QTest::addColumn<int>("focusedBox");
+    QTest::newRow("check box") << 3;
+    QTest::newRow("text field") << 0;
+  }
+  void ClosesOnAltF4() {
+    QFETCH(int, focusedBox);
+    Windows w;
+    QVERIFY(w.ShowMain());
+    Box(w, 3)->toggle();
+    QWidget* focus = focusedBox ? static_cast<QWidget*>(Box(w, focusedBox)) : EditOf(w, 1);
+    focus->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!w.form1->isVisible());
+  }
+
   void ShowsAboutWithoutBlocking() {
     Windows w;
     QVERIFY(w.ShowMain());
