@@ -5,8 +5,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <algorithm>
-
 namespace kelbo {
 namespace {
 
@@ -36,6 +34,20 @@ class KeyboardReturn final {
   QPointer<QWidget> window_;
 };
 
+// The entry the dialog reports as selected. With the patterns hidden, this Qt reports the
+// entry as shown, without its patterns.
+int FilterIndex(const QStringList& filters, const QString& selected) {
+  for (int i = 0; i < filters.size(); ++i) {
+    if (filters.at(i) == selected) return i;
+  }
+  for (int i = 0; i < filters.size(); ++i) {
+    const QString& filter = filters.at(i);
+    const qsizetype patterns = filter.lastIndexOf(u'(');
+    if (patterns > 0 && filter.left(patterns).trimmed() == selected.trimmed()) return i;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& request) {
@@ -58,8 +70,7 @@ std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& req
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   FileDialogAnswer answer;
   answer.files = dialog.selectedFiles();
-  answer.filterIndex =
-      std::max(0, static_cast<int>(request.nameFilters.indexOf(dialog.selectedNameFilter())));
+  answer.filterIndex = FilterIndex(request.nameFilters, dialog.selectedNameFilter());
   return answer;
 }
 

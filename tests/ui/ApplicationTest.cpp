@@ -144,6 +144,59 @@ class ApplicationTest final : public QObject {
     QCOMPARE(answer->filterIndex, 0);
   }
 
+  // The entry asked for is the one selected and listing, and the entry the user turns to is
+  // the one reported back, so the next showing can start with it.
+  void DemoDialogStartsWithTheGivenEntryAndReportsTheLastOne_data() {
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("listedFirst");
+    QTest::newRow("Quake 1 to QuakeWorld") << 0 << 1 << "a.dem";
+    QTest::newRow("QuakeWorld to Quake 2") << 1 << 2 << "d.qwd";
+    QTest::newRow("Quake 2 to Quake 1") << 2 << 0 << "f.dm2";
+  }
+  void DemoDialogStartsWithTheGivenEntryAndReportsTheLastOne() {
+    QFETCH(int, given);
+    QFETCH(int, chosen);
+    QFETCH(QString, listedFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"a.dem", "d.qwd", "f.dm2"}) {
+      QFile file(dir.filePath(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.nameFilters = TForm1::DemoFilters();
+    request.hideDetails = true;
+    request.filterIndex = given;
+    request.accept = FileDialogRequest::Accept::ExistingFiles;
+    request.initialName = dir.filePath(listedFirst);
+    int selected = -1;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      selected = types->currentIndex();
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 1; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      // As the user's choice in the list of types does.
+      types->setCurrentIndex(chosen);
+      Q_EMIT types->activated(chosen);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("a.dem"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
+    QCOMPARE(selected, given);
+    QCOMPARE(listed, QStringList{listedFirst});
+    QVERIFY(answer);
+    QCOMPARE(answer->filterIndex, chosen);
+  }
+
   // The program file dialog shows its one entry by name and lists kelbo1.exe in any case.
   void ProgramDialogListsTheAnalyzerOnly() {
     QTemporaryDir dir;
