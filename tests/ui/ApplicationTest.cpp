@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -195,6 +196,28 @@ class ApplicationTest final : public QObject {
     QCOMPARE(listed, QStringList{listedFirst});
     QVERIFY(answer);
     QCOMPARE(answer->filterIndex, chosen);
+  }
+
+  // The program keeps nothing but its two settings: the file dialog's own memory of folders
+  // and views lives only as long as the program.
+  void FileDialogLeavesNothingInTheUsersFolder() {
+    const QString qtOwn =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
+    QVERIFY(qtOwn.contains(QLatin1String(".home")));
+    QFile::remove(qtOwn);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shown = true;
+      dialog->reject();
+    });
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.initialName = QDir::tempPath() + QStringLiteral("/kelbo1.exe");
+    QVERIFY(!dialogs.Open(request));
+    QVERIFY(shown);
+    QVERIFY(!QFile::exists(qtOwn));
   }
 
   // The program file dialog shows its one entry by name and lists kelbo1.exe in any case.
