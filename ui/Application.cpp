@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -16,6 +17,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Only the application name: a display name would be appended to every window caption.
   setApplicationName(QString::fromLatin1(kApplicationTitle));
   setDesktopFileName(QStringLiteral("kelbo-dravlon"));
+  if (toolkitSettings_.isValid()) {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, toolkitSettings_.path());
+  }
   // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
   // it at this size and is itself provided by Liberation Sans where it is missing.
   // The window's own icon at 1x and 2x: every size sent to the window system is decoded and

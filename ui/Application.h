@@ -3,6 +3,7 @@
 #include "Ports.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,6 +40,9 @@ class Application final : public QApplication {
   bool event(QEvent* event) override;
 
  private:
+  // Where the toolkit keeps what its file dialog remembers (folders, views): for this run
+  // only, since the program keeps nothing but its two settings.
+  QTemporaryDir toolkitSettings_;
   MessageBoxes* boxes_ = nullptr;
   bool quitting_ = false;
   std::unique_ptr<TForm1> form1_;

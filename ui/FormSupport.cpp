@@ -64,6 +64,12 @@ bool PressFocusedButton(QWidget* form, const QKeyEvent* event) {
   return true;
 }
 
+bool CloseOnAltF4(QWidget* form, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_F4 || event->modifiers() != Qt::AltModifier) return false;
+  form->close();
+  return true;
+}
+
 void SetFontPixelSize(QWidget* window, int pixels) {
   QFont font = window->font();
   font.setPixelSize(pixels);

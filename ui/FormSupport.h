@@ -18,6 +18,10 @@ bool PressAccessLetter(QWidget* form, const QKeyEvent* event);
 // neither of our dialogs has a default button that would take it otherwise.
 bool PressFocusedButton(QWidget* form, const QKeyEvent* event);
 
+// Alt+F4 closes the window, as its system menu's Close does. A window manager that takes the
+// key itself does the same; with none, the window still closes.
+bool CloseOnAltF4(QWidget* form, const QKeyEvent* event);
+
 // The font height of the windows is given in pixels, so the declared geometry fits its
 // captions whatever the screen's logical dots per inch.
 void SetFontPixelSize(QWidget* window, int pixels);

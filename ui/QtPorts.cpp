@@ -2,18 +2,28 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPointer>
-
-#include <algorithm>
 
 namespace kelbo {
 namespace {
+
+// The window that has the keyboard. Right after a window closed none has it yet, and the
+// keyboard belongs back in the main window.
+QWidget* KeyboardWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+  }
+  return nullptr;
+}
 
 // Gives the keyboard back to the window that had it before a dialog, as a window manager
 // would; without one (a bare virtual display) the keyboard would otherwise go nowhere.
 class KeyboardReturn final {
  public:
-  KeyboardReturn() : window_(QApplication::activeWindow()) {}
+  KeyboardReturn() : window_(KeyboardWindow()) {}
   ~KeyboardReturn() {
     if (window_ && window_->isVisible()) window_->activateWindow();
   }
@@ -23,6 +33,20 @@ class KeyboardReturn final {
  private:
   QPointer<QWidget> window_;
 };
+
+// The entry the dialog reports as selected. With the patterns hidden, this Qt reports the
+// entry as shown, without its patterns.
+int FilterIndex(const QStringList& filters, const QString& selected) {
+  for (int i = 0; i < filters.size(); ++i) {
+    if (filters.at(i) == selected) return i;
+  }
+  for (int i = 0; i < filters.size(); ++i) {
+    const QString& filter = filters.at(i);
+    const qsizetype patterns = filter.lastIndexOf(u'(');
+    if (patterns > 0 && filter.left(patterns).trimmed() == selected.trimmed()) return i;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -46,8 +70,7 @@ std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& req
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   FileDialogAnswer answer;
   answer.files = dialog.selectedFiles();
-  answer.filterIndex =
-      std::max(0, static_cast<int>(request.nameFilters.indexOf(dialog.selectedNameFilter())));
+  answer.filterIndex = FilterIndex(request.nameFilters, dialog.selectedNameFilter());
   return answer;
 }
 

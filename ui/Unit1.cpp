@@ -200,7 +200,7 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::About1Click() { form3_->ShowAbout(); }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-  if (PressAccessLetter(this, event)) return;
+  if (CloseOnAltF4(this, event) || PressAccessLetter(this, event)) return;
   QMainWindow::keyPressEvent(event);
 }
 

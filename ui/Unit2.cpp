@@ -28,11 +28,13 @@ TForm2::TForm2(const Services& services, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::ShowModal() {
-  const QPointer<QWidget> before = QApplication::activeWindow();
+  // Shown again right after it closed, no window has the keyboard yet: the one that had it
+  // before the earlier showing still gets it back.
+  if (QWidget* active = QApplication::activeWindow(); active && active != this) returnTo_ = active;
   setWindowModality(Qt::ApplicationModal);
   exec();
   // The keyboard goes back where it was, also where no window manager hands it back.
-  if (before && before->isVisible()) before->activateWindow();
+  if (returnTo_ && returnTo_->isVisible()) returnTo_->activateWindow();
 }
 
 void TForm2::Button3Click() {
@@ -82,7 +84,9 @@ void TForm2::Button2Click() { reject(); }
 void TForm2::keyPressEvent(QKeyEvent* event) {
   // Neither button is the cancel button, so Esc closes nothing here.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (PressFocusedButton(this, event) || PressAccessLetter(this, event)) return;
+  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
+      PressAccessLetter(this, event))
+    return;
   QDialog::keyPressEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "Ports.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -39,6 +40,8 @@ class TForm2 final : public QDialog {
   Services services_;
   // The name last chosen in the program file dialog, offered the next time.
   QString openDialog1FileName_;
+  // The window that had the keyboard when this one was shown.
+  QPointer<QWidget> returnTo_;
   bool placed_ = false;
 };
 

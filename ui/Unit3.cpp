@@ -3,6 +3,7 @@
 #include "FormSupport.h"
 #include "ui_Unit3.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -27,6 +28,7 @@ TForm3::~TForm3() = default;
 
 void TForm3::ShowAbout() {
   if (isVisible()) return;
+  if (QWidget* active = QApplication::activeWindow(); active && active != this) returnTo_ = active;
   show();
   raise();
   activateWindow();
@@ -37,8 +39,18 @@ void TForm3::Button1Click() { close(); }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (PressFocusedButton(this, event) || PressAccessLetter(this, event)) return;
+  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
+      PressAccessLetter(this, event))
+    return;
   QDialog::keyPressEvent(event);
+}
+
+void TForm3::setVisible(bool visible) {
+  // Hidden while it has the keyboard, the window hands it back to the one it came from, as
+  // a window manager would; with none, the keyboard would go nowhere.
+  const bool hadKeyboard = !visible && isVisible() && isActiveWindow();
+  QDialog::setVisible(visible);
+  if (hadKeyboard && returnTo_ && returnTo_->isVisible()) returnTo_->activateWindow();
 }
 
 void TForm3::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class TForm3 final : public QDialog {
   // shown already, even covered or minimized, nothing happens.
   void ShowAbout();
 
+  void setVisible(bool visible) override;
+
  private slots:
   void Button1Click();
 
@@ -32,6 +35,8 @@ class TForm3 final : public QDialog {
  private:
   std::unique_ptr<Ui::TForm3> ui_;
   bool placed_ = false;
+  // The window that had the keyboard when this one was shown.
+  QPointer<QWidget> returnTo_;
 };
 
 extern TForm3* Form3;

@@ -65,6 +65,7 @@ class AboutWindowTest final : public QObject {
     QTest::newRow("O alone") << "o";
     QTest::newRow("Alt+O") << "alt-o";
     QTest::newRow("close box") << "close";
+    QTest::newRow("Alt+F4") << "alt-f4";
   }
   void ComesBackWhereItWasHidden() {
     QFETCH(QString, how);
@@ -86,11 +87,15 @@ class AboutWindowTest final : public QObject {
       QTest::keyClick(ok, Qt::Key_O);
     } else if (how == "alt-o") {
       QTest::keyClick(ok, Qt::Key_O, Qt::AltModifier);
+    } else if (how == "alt-f4") {
+      QTest::keyClick(ok, Qt::Key_F4, Qt::AltModifier);
     } else {
       w.form3->close();
     }
     QTRY_VERIFY(!w.form3->isVisible());
     QVERIFY(w.form1->isVisible());
+    // The keyboard is back in the main window, also with no window manager to hand it back.
+    QTRY_COMPARE(QApplication::activeWindow(), w.form1.get());
     w.In1<QAction>("About1")->trigger();
     QVERIFY(w.form3->isVisible());
     QCOMPARE(w.form3->pos(), moved);

@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -142,6 +145,81 @@ class ApplicationTest final : public QObject {
     QCOMPARE(answer->filterIndex, 0);
   }
 
+  // The entry asked for is the one selected and listing, and the entry the user turns to is
+  // the one reported back, so the next showing can start with it.
+  void DemoDialogStartsWithTheGivenEntryAndReportsTheLastOne_data() {
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("listedFirst");
+    QTest::newRow("Quake 1 to QuakeWorld") << 0 << 1 << "a.dem";
+    QTest::newRow("QuakeWorld to Quake 2") << 1 << 2 << "d.qwd";
+    QTest::newRow("Quake 2 to Quake 1") << 2 << 0 << "f.dm2";
+  }
+  void DemoDialogStartsWithTheGivenEntryAndReportsTheLastOne() {
+    QFETCH(int, given);
+    QFETCH(int, chosen);
+    QFETCH(QString, listedFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"a.dem", "d.qwd", "f.dm2"}) {
+      QFile file(dir.filePath(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.nameFilters = TForm1::DemoFilters();
+    request.hideDetails = true;
+    request.filterIndex = given;
+    request.accept = FileDialogRequest::Accept::ExistingFiles;
+    request.initialName = dir.filePath(listedFirst);
+    int selected = -1;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      selected = types->currentIndex();
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 1; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+      // As the user's choice in the list of types does.
+      types->setCurrentIndex(chosen);
+      Q_EMIT types->activated(chosen);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("a.dem"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
+    QCOMPARE(selected, given);
+    QCOMPARE(listed, QStringList{listedFirst});
+    QVERIFY(answer);
+    QCOMPARE(answer->filterIndex, chosen);
+  }
+
+  // The program keeps nothing but its two settings: the file dialog's own memory of folders
+  // and views lives only as long as the program.
+  void FileDialogLeavesNothingInTheUsersFolder() {
+    const QString qtOwn =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
+    QVERIFY(qtOwn.contains(QLatin1String(".home")));
+    QFile::remove(qtOwn);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shown = true;
+      dialog->reject();
+    });
+    QtFileDialogs dialogs;
+    FileDialogRequest request;
+    request.initialName = QDir::tempPath() + QStringLiteral("/kelbo1.exe");
+    QVERIFY(!dialogs.Open(request));
+    QVERIFY(shown);
+    QVERIFY(!QFile::exists(qtOwn));
+  }
+
   // The program file dialog shows its one entry by name and lists kelbo1.exe in any case.
   void ProgramDialogListsTheAnalyzerOnly() {
     QTemporaryDir dir;
@@ -184,6 +262,35 @@ class ApplicationTest final : public QObject {
     QCOMPARE(listed, (QStringList{"KELBO1.EXE", "kelbo1.exe"}));
     QVERIFY(answer);
     QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("missing.exe"))});
+  }
+
+  // A box shown right after a window closed, before any other has the keyboard (an error
+  // while loading the settings after the configuration window): once dismissed, the keyboard
+  // goes to the main window rather than nowhere.
+  void GivesTheKeyboardToTheMainWindowAfterABoxBetweenWindows() {
+    QMainWindow main;
+    main.resize(200, 100);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QDialog closing;
+    closing.show();
+    closing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&closing));
+    closing.hide();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = true;
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBoxes boxes;
+    MessageRequest request;
+    request.text = QStringLiteral("No key");
+    QCOMPARE(boxes.Show(request), QMessageBox::Ok);
+    QVERIFY(shown);
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
   }
 
   // Start-up creates the three windows, shows only the main one, and the loop ends when the

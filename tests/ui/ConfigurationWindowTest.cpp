@@ -183,6 +183,22 @@ class ConfigurationWindowTest final : public QObject {
     QVERIFY(!w.form2->isVisible());
   }
 
+  // Alt+F4 is the system menu's Close: the window closes as by Cancel, from any control.
+  void AltF4ClosesAsCancel() {
+    Windows w;
+    w.dialogs.Confirm({"/k/kelbo1.exe"});
+    w.In2<QPushButton>("Button3")->click();
+    bool shownAfter = true;
+    ShowAndRun(w, [&] {
+      w.In2<QLineEdit>("Edit1")->setFocus();
+      QTest::keyClick(w.In2<QLineEdit>("Edit1"), Qt::Key_F4, Qt::AltModifier);
+      shownAfter = w.form2->isVisible();
+    });
+    QVERIFY(!shownAfter);
+    QVERIFY(w.stores.empty());
+    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/k/kelbo1.exe"));
+  }
+
   // With the real store: what OK writes is what the next load reads, in this test's own hive.
   void OkStoresIntoTheHive() {
     QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QLatin1String(".home")));

@@ -503,6 +503,26 @@ class MainWindowTest final : public QObject {
     QCOMPARE(w.starts[0].program, Text("/x/kelbo1.exe"));
   }
 
+  // Shown again at once after a Cancel, the window opens while no window has the keyboard yet;
+  // closing it must still give the keyboard back to the main window.
+  void GivesTheKeyboardBackAfterRepeatedShowings() {
+    Windows w;
+    QVERIFY(w.ShowMain());
+    OpenDemo(w, "/demos/a.dem");
+    w.load = [&](Text& path, Text& config, const ShowConfigurationWindow& show) {
+      for (int showing = 0; showing < 3; ++showing) {
+        WhenModal(w.form2.get(), [&] { w.In2<QPushButton>("Button2")->click(); });
+        if (!show()) return false;
+      }
+      path = "/x/kelbo1.exe";
+      config = "/x/kelbo1.cfg";
+      return true;
+    };
+    w.In1<QToolButton>("SpeedButton1")->click();
+    QCOMPARE(w.starts.size(), std::size_t(1));
+    QTRY_COMPARE(QApplication::activeWindow(), w.form1.get());
+  }
+
   void ShowsNoConfigurationWindowOnceQuitting() {
     Windows w;
     OpenDemo(w, "/demos/a.dem");
@@ -563,6 +583,24 @@ class MainWindowTest final : public QObject {
     w.dialogs.Cancel();
     browse->click();
     QCOMPARE(w.dialogs.requests.back().initialName, QString());
+  }
+
+  // Alt+F4 closes the main window wherever the focus is, a text field included.
+  void ClosesOnAltF4_data() {
+    QTest::addColumn<int>("focusedBox");
+    QTest::newRow("check box") << 3;
+    QTest::newRow("text field") << 0;
+  }
+  void ClosesOnAltF4() {
+    QFETCH(int, focusedBox);
+    Windows w;
+    QVERIFY(w.ShowMain());
+    Box(w, 3)->toggle();
+    QWidget* focus = focusedBox ? static_cast<QWidget*>(Box(w, focusedBox)) : EditOf(w, 1);
+    focus->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!w.form1->isVisible());
   }
 
   void ShowsAboutWithoutBlocking() {
