@@ -21,6 +21,12 @@ void CentreOnScreen(QWidget* window) {
   window->move(left, top);
 }
 
+void CentreAtFirstShowing(QWidget* window, bool& placed) {
+  if (placed) return;
+  placed = true;
+  CentreOnScreen(window);
+}
+
 namespace {
 
 // The letter after the single '&' of a caption, upper-cased; 0 when there is none.
@@ -68,6 +74,12 @@ bool CloseOnAltF4(QWidget* form, const QKeyEvent* event) {
   if (event->key() != Qt::Key_F4 || event->modifiers() != Qt::AltModifier) return false;
   form->close();
   return true;
+}
+
+bool HandleDialogKey(QWidget* dialog, const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return true;
+  return CloseOnAltF4(dialog, event) || PressFocusedButton(dialog, event) ||
+         PressAccessLetter(dialog, event);
 }
 
 void SetFontPixelSize(QWidget* window, int pixels) {

@@ -9,6 +9,9 @@ namespace kelbo {
 // top-left corner.
 void CentreOnScreen(QWidget* window);
 
+// Centres the window at its first showing only; later showings keep the place it was left at.
+void CentreAtFirstShowing(QWidget* window, bool& placed);
+
 // A plain letter presses the enabled, visible button of `form` whose caption underlines that
 // letter, when the focus is not in a text field: the keys a user of the original windows
 // expects. True when a button was pressed.
@@ -21,6 +24,10 @@ bool PressFocusedButton(QWidget* form, const QKeyEvent* event);
 // Alt+F4 closes the window, as its system menu's Close does. A window manager that takes the
 // key itself does the same; with none, the window still closes.
 bool CloseOnAltF4(QWidget* form, const QKeyEvent* event);
+
+// The keys of the two small windows: Esc closes nothing (neither button is the cancel button),
+// then Alt+F4, Enter on the focused button and the access letters. True when the key was taken.
+bool HandleDialogKey(QWidget* dialog, const QKeyEvent* event);
 
 // The font height of the windows is given in pixels, so the declared geometry fits its
 // captions whatever the screen's logical dots per inch.

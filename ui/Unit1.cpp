@@ -205,10 +205,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    CentreOnScreen(this);
-  }
+  CentreAtFirstShowing(this, placed_);
   QMainWindow::showEvent(event);
 }
 

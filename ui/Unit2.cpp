@@ -82,19 +82,11 @@ void TForm2::Button1Click() {
 void TForm2::Button2Click() { reject(); }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
-  // Neither button is the cancel button, so Esc closes nothing here.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
-      PressAccessLetter(this, event))
-    return;
-  QDialog::keyPressEvent(event);
+  if (!HandleDialogKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    CentreOnScreen(this);
-  }
+  CentreAtFirstShowing(this, placed_);
   QDialog::showEvent(event);
 }
 

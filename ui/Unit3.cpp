@@ -38,11 +38,7 @@ void TForm3::ShowAbout() {
 void TForm3::Button1Click() { close(); }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
-  if (CloseOnAltF4(this, event) || PressFocusedButton(this, event) ||
-      PressAccessLetter(this, event))
-    return;
-  QDialog::keyPressEvent(event);
+  if (!HandleDialogKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 void TForm3::setVisible(bool visible) {
@@ -54,10 +50,7 @@ void TForm3::setVisible(bool visible) {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    CentreOnScreen(this);
-  }
+  CentreAtFirstShowing(this, placed_);
   QDialog::showEvent(event);
 }
 
