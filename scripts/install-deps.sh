@@ -12,12 +12,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   # Windows cross build of the Qt-free layers, its tests under wine
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
-  # end-to-end tests and screenshots on a virtual display
+  # end-to-end tests and screenshots on a virtual display; python3 also checks the committed
+  # pixel pictures against the script that draws them
   xvfb xauth xdotool x11-utils imagemagick python3
   # packaging, and checking the desktop entry and AppStream metadata it installs
   dpkg-dev file desktop-file-utils appstream
-  # checking the committed pixel pictures against the script that draws them
-  python3
 )
 
 missing=()
