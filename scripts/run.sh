@@ -8,7 +8,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake --preset release
-cmake --build --preset release -j "$jobs"
+cmake --build --preset release -j "$jobs" --target kelbo-dravlon kelbo_analyzer
 
 program=build/release/ui/kelbo-dravlon
 if [ ! -x "$program" ]; then
