@@ -1,3 +1,4 @@
+#include "FormSupport.h"
 #include "QtTestSupport.h"
 
 #include <QLabel>
@@ -50,6 +51,19 @@ class BannerSharpnessTest final : public QObject {
     const QImage drawn = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(drawn.size(), QSize(290, 100) * ratio);
     QCOMPARE(drawn, pixmap.toImage().convertToFormat(QImage::Format_RGB32));
+  }
+
+  // A missing twice-size picture leaves the label its own picture instead of a blank.
+  void KeepsItsPictureWithoutTheTwin() {
+    QLabel label;
+    const QPixmap own(QStringLiteral(":/art/banner.png"));
+    QVERIFY(!own.isNull());
+    label.setPixmap(own);
+    UseTwiceSizePicture(&label, ":/art/no-such-banner@2x.png");
+    QCOMPARE(label.pixmap().cacheKey(), own.cacheKey());
+    // And where one exists, the label takes it only on a dense screen.
+    UseTwiceSizePicture(&label, ":/art/about-banner@2x.png");
+    QCOMPARE(label.pixmap().size(), label.devicePixelRatioF() > 1 ? QSize(580, 200) : own.size());
   }
 };
 
