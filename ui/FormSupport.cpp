@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -86,6 +88,16 @@ void SetFontPixelSize(QWidget* window, int pixels) {
   QFont font = window->font();
   font.setPixelSize(pixels);
   window->setFont(font);
+}
+
+void UseTwiceSizePicture(QLabel* label, const char* twice) {
+  if (label->devicePixelRatioF() <= 1.0) return;
+  QPixmap pixmap(QString::fromLatin1(twice));
+  if (pixmap.isNull()) return;
+  // The reader already takes the ratio from the "@2x" in the name; said here so a renamed
+  // picture cannot be shown at twice the size.
+  pixmap.setDevicePixelRatio(2.0);
+  label->setPixmap(pixmap);
 }
 
 void FocusFirstInTabOrder(QWidget* window) {

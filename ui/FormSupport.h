@@ -1,6 +1,7 @@
 #pragma once
 
 class QKeyEvent;
+class QLabel;
 class QWidget;
 
 namespace kelbo {
@@ -35,6 +36,12 @@ void SetFontPixelSize(QWidget* window, int pixels);
 
 // Gives the focus to the first enabled control in the window's tab order.
 void FocusFirstInTabOrder(QWidget* window);
+
+// Icons find their @2x pictures by themselves; a label's pixmap does not. On a screen with more
+// than one device pixel per logical pixel, `label` shows the picture at `twice` (drawn at twice
+// the size) in the same logical place; otherwise, and if that picture is missing, it keeps the
+// one its form gave it. A 1x screen pays only for the comparison.
+void UseTwiceSizePicture(QLabel* label, const char* twice);
 
 }  // namespace kelbo
 

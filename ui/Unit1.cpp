@@ -42,6 +42,7 @@ TForm1::TForm1(const Services& services, QWidget* parent)
   ui_->setupUi(this);
   SetFontPixelSize(this, 16);
   UseClassicCheckBoxes(this, 600);
+  UseTwiceSizePicture(ui_->Image1, ":/art/banner@2x.png");
   // The legend is sized to its text.
   ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
   // The menu bar's height depends on the font; the window is the fixed client area plus it.

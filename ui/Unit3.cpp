@@ -18,6 +18,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   ui_->setupUi(this);
   SetFontPixelSize(this, 11);
+  UseTwiceSizePicture(ui_->Image1, ":/art/about-banner@2x.png");
   setAttribute(Qt::WA_QuitOnClose, false);
   // The credit lines are sized to their text, 13 pixels high.
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
