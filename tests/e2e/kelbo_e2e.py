@@ -367,6 +367,16 @@ def Stored(world, home, program=None, config_file=None):
                          world.analyzer if program is None else program))
 
 
+def StartStored(session, name, **stored):
+    """The program started over a hive that already holds the settings."""
+    home = session.NewHome(name)
+    Stored(session.world, home, **stored)
+    return session.Start(home=home)
+
+
+def StartValuesLine(analyzer, demo, config_file):
+    """The command line the window composes from its start values."""
+    return "%s %s /a /h /temp /c:%s /li /gk+" % (analyzer, demo, config_file)
 
 
 @Case
@@ -397,8 +407,7 @@ def FirstRunLeadsThroughConfiguration(session):
     p.Press(CONFIG, ["alt+o"], lambda: p.display.Find(CONFIG) is None, "close on OK")
     p.Into(MAIN)
     recording = p.Recorded()
-    Check(Line(recording) == "%s %s /a /h /temp /c:%s /li /gk+"
-          % (world.analyzer, world.demo, world.config_file),
+    Check(Line(recording) == StartValuesLine(world.analyzer, world.demo, world.config_file),
           "command line: %r" % Line(recording))
     Check(recording["cwd"] == p.home, "analyzer ran in %r" % recording["cwd"])
     values = ReadHiveValues(p.hive)
@@ -413,9 +422,7 @@ def FirstRunLeadsThroughConfiguration(session):
 @Case
 def AboutWindowLeavesTheMainWindowUsable(session):
     world = session.world
-    home = session.NewHome("about")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "about")
     p.Menu("h", "a")
     p.Wait(ABOUT)
     p.OpenDemo(world.demo)
@@ -428,15 +435,13 @@ def AboutWindowLeavesTheMainWindowUsable(session):
 @Case
 def StoredSettingsNeedNoConfiguration(session):
     world = session.world
-    home = session.NewHome("stored")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "stored")
     p.display.Watch()
     p.OpenDemo(world.demo)
     recording = p.Run()
     Check(CONFIG not in p.display.MappedTitles(), "configuration window shown")
-    Check(Line(recording) == "%s %s /a /h /temp /c:%s /li /gk+"
-          % (world.analyzer, world.demo, world.config_file), "command line: %r" % Line(recording))
+    Check(Line(recording) == StartValuesLine(world.analyzer, world.demo, world.config_file),
+          "command line: %r" % Line(recording))
     p.Exit()
 
 
@@ -486,9 +491,7 @@ def Apply(p, actions):
 def MakeOptionCase(name, actions, expected):
     def OptionCase(session):
         world = session.world
-        home = session.NewHome(name)
-        Stored(world, home, config_file="K Cfg/kelbo1.cfg")
-        p = session.Start(home=home)
+        p = StartStored(session, name, config_file="K Cfg/kelbo1.cfg")
         p.OpenDemo(world.demo)
         Apply(p, actions)
         recording = p.Run()
@@ -497,7 +500,7 @@ def MakeOptionCase(name, actions, expected):
         # The reset after the run: a new demo and Run alone give the start values.
         p.OpenDemo(world.other_demo)
         recording = p.Run()
-        want = "%s %s /a /h /temp /c:K Cfg/kelbo1.cfg /li /gk+" % (world.analyzer, world.other_demo)
+        want = StartValuesLine(world.analyzer, world.other_demo, "K Cfg/kelbo1.cfg")
         Check(Line(recording) == want, "after the reset:\n got  %r\n want %r" % (Line(recording), want))
         p.Exit()
     OptionCase.__name__ = "Options: " + name
@@ -511,9 +514,7 @@ for _case in OPTION_CASES:
 @Case
 def EverySwitchOffWithNoConfigurationFile(session):
     world = session.world
-    home = session.NewHome("all off")
-    Stored(world, home, config_file="")
-    p = session.Start(home=home)
+    p = StartStored(session, "all off", config_file="")
     p.OpenDemo(world.demo)
     # Dependents first, while their switches still let them change.
     Apply(p, [("toggle", 16), ("toggle", 17), ("toggle", 10), ("toggle", 12), ("toggle", 13),
@@ -525,26 +526,22 @@ def EverySwitchOffWithNoConfigurationFile(session):
 @Case
 def SeveralDemosSelected(session):
     world = session.world
-    home = session.NewHome("several demos")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "several demos")
     # The dialog's order and the names' order agree, so the first is clear either way.
     p.OpenDemo('"%s" "%s"' % (world.other_demo, world.demo))
     # A cancelled Open keeps the held demo and Run.
     p.Press(MAIN, ["alt+o"], lambda: p.display.Find(DEMO_DIALOG), "demo dialog")
     p.Keys(DEMO_DIALOG, "Escape")
     p.WaitGone(DEMO_DIALOG)
-    Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
-          % (world.analyzer, world.other_demo, world.config_file), "the first selected demo, alone")
+    Check(Line(p.Run()) == StartValuesLine(world.analyzer, world.other_demo, world.config_file),
+          "the first selected demo, alone")
     p.Exit()
 
 
 @Case
 def ClearForgetsOptionsAndDemo(session):
     world = session.world
-    home = session.NewHome("clear")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "clear")
     p.OpenDemo(world.demo)
     Apply(p, [("toggle", 13), ("toggle", 14), ("toggle", 22)])
     # C alone presses Clear while a check box has the focus.
@@ -552,17 +549,15 @@ def ClearForgetsOptionsAndDemo(session):
     p.focus = None
     p.AssertIdle()
     p.OpenDemo(world.other_demo)
-    Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
-          % (world.analyzer, world.other_demo, world.config_file), "options after Clear")
+    Check(Line(p.Run()) == StartValuesLine(world.analyzer, world.other_demo, world.config_file),
+          "options after Clear")
     p.Exit()
 
 
 @Case
 def BrowseForCustomConfigurationFile(session):
     world = session.world
-    home = session.NewHome("browse")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "browse")
     p.OpenDemo(world.demo)
     p.Toggle(4)
     p.GoTo("Button1")
@@ -573,7 +568,7 @@ def BrowseForCustomConfigurationFile(session):
     # A name that does not exist yet is accepted.
     custom = os.path.join(world.demos, "team setup.cfg")
     p.ChooseFile(dialog[0], custom)
-    Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+" % (world.analyzer, world.demo, custom),
+    Check(Line(p.Run()) == StartValuesLine(world.analyzer, world.demo, custom),
           "command line with the browsed file")
     p.Exit()
 
@@ -581,9 +576,7 @@ def BrowseForCustomConfigurationFile(session):
 @Case
 def ConfigurationChangedBetweenRuns(session):
     world = session.world
-    home = session.NewHome("reconfigure")
-    Stored(world, home)
-    p = session.Start(home=home)
+    p = StartStored(session, "reconfigure")
     p.OpenDemo(world.demo)
     Check(Line(p.Run()).startswith(world.analyzer + " "), "first run uses the stored analyzer")
     p.Menu("f", "c")
@@ -597,8 +590,8 @@ def ConfigurationChangedBetweenRuns(session):
     os.unlink(world.analyzer)
     try:
         p.OpenDemo(world.demo)
-        Check(Line(p.Run()) == "%s %s /a /h /temp /c:%s /li /gk+"
-              % (world.other_analyzer, world.demo, world.other_config_file), "second run")
+        Check(Line(p.Run()) == StartValuesLine(world.other_analyzer, world.demo,
+                                               world.other_config_file), "second run")
     finally:
         shutil.copy2(world.other_analyzer, world.analyzer)
     p.Exit()

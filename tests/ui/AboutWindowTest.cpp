@@ -12,10 +12,7 @@ class AboutWindowTest final : public QObject {
 
  private slots:
   void initTestCase() { WarningWatch::Install(); }
-  void cleanup() {
-    const QStringList warnings = WarningWatch::Take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-  }
+  void cleanup() { WarningWatch::ExpectNone(); }
 
   void DeclaresItsLook() {
     Windows w;

@@ -42,10 +42,7 @@ class ApplicationTest final : public QObject {
 
  private slots:
   void initTestCase() { WarningWatch::Install(); }
-  void cleanup() {
-    const QStringList warnings = WarningWatch::Take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-  }
+  void cleanup() { WarningWatch::ExpectNone(); }
 
   void NamesItselfWithoutChangingCaptions() {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kelbo Dravlon"));

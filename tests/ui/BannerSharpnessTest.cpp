@@ -15,10 +15,7 @@ class BannerSharpnessTest final : public QObject {
 
  private slots:
   void initTestCase() { WarningWatch::Install(); }
-  void cleanup() {
-    const QStringList warnings = WarningWatch::Take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-  }
+  void cleanup() { WarningWatch::ExpectNone(); }
 
   void BannersMatchTheScreen_data() {
     QTest::addColumn<QString>("window");

@@ -30,10 +30,7 @@ class ConfigurationWindowTest final : public QObject {
 
  private slots:
   void initTestCase() { WarningWatch::Install(); }
-  void cleanup() {
-    const QStringList warnings = WarningWatch::Take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-  }
+  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsEmptyWithOkUnavailable() {
     Windows w;

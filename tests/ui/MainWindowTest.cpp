@@ -60,10 +60,7 @@ class MainWindowTest final : public QObject {
 
  private slots:
   void initTestCase() { WarningWatch::Install(); }
-  void cleanup() {
-    const QStringList warnings = WarningWatch::Take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-  }
+  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsWithTheDeclaredLook() {
     Windows w;

@@ -23,6 +23,11 @@ class WarningWatch final {
     warnings_.clear();
     return taken;
   }
+  // For each test class's cleanup(): fails the test just run if it caused a warning.
+  static void ExpectNone() {
+    const QStringList warnings = Take();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+  }
 
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
