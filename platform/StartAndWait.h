@@ -9,9 +9,6 @@
 namespace kelbo {
 
 inline constexpr std::int32_t kSignalStatusBase = 128;
-// On POSIX the child also finds its whole command line in this environment variable: argv cannot
-// carry runs of blanks or quote characters, which a path may hold.
-inline constexpr const char* kCommandLineVariable = "KELBO_COMMAND_LINE";
 inline constexpr std::int32_t kStatusUnknown = -1;
 
 // Starts `program` (no search along PATH) with `commandLine` as its entire command line,

@@ -1,5 +1,8 @@
 #include "platform/StartAndWait.h"
 
+// For now the launcher itself sets the analyzer's command line variable.
+#include "core/AnalyzerFacts.h"
+
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>

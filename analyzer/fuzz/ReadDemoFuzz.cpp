@@ -1,6 +1,6 @@
 // Any bytes under any of the three extensions: the readers either read them or refuse them.
-#include "analyzer/CommandGrammar.h"
-#include "analyzer/DemoReader.h"
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/demo/DemoReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "analyzer/CommandGrammar.h"
+#include "analyzer/cli/CommandGrammar.h"
 #include "core/CommandLine.h"
 #include "core/OptionSet.h"
 

@@ -1,4 +1,4 @@
-#include "analyzer/ConfigFile.h"
+#include "analyzer/cli/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DemoBuilder.h"
-#include "analyzer/DemoReader.h"
-#include "analyzer/Report.h"
+#include "analyzer/demo/DemoReader.h"
+#include "analyzer/render/Report.h"
 
 #include <gtest/gtest.h>
 

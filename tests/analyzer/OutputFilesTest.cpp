@@ -1,4 +1,4 @@
-#include "analyzer/OutputFiles.h"
+#include "analyzer/io/OutputFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analyzer/Report.h"
+#include "analyzer/render/Report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ConfigFile.h"
 
-#include "OutputFiles.h"
+#include "analyzer/io/OutputFiles.h"
 
 #include <fstream>
 #include <iterator>

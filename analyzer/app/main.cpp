@@ -1,5 +1,5 @@
-#include "analyzer/Analyzer.h"
-#include "analyzer/OutputFiles.h"
+#include "analyzer/app/Analyzer.h"
+#include "analyzer/io/OutputFiles.h"
 
 #include <exception>
 #include <iostream>

@@ -1,10 +1,10 @@
 #include "Analyzer.h"
 
-#include "CommandGrammar.h"
-#include "ConfigFile.h"
-#include "DemoReader.h"
-#include "OutputFiles.h"
-#include "Report.h"
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/cli/ConfigFile.h"
+#include "analyzer/demo/DemoReader.h"
+#include "analyzer/io/OutputFiles.h"
+#include "analyzer/render/Report.h"
 #include "core/AnalyzerFacts.h"
 
 #include <ostream>

@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandGrammar.h"
-#include "ConfigFile.h"
-#include "DemoInfo.h"
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/cli/ConfigFile.h"
+#include "analyzer/demo/DemoInfo.h"
 #include "core/Text.h"
 
 #include <vector>

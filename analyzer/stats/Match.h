@@ -1,0 +1,104 @@
+#pragma once
+
+#include "analyzer/demo/DemoInfo.h"
+#include "core/Text.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// What the counting gives: plain data, read by the renderers and nothing else. Players are
+// kept by their index in their section; names are the demo's raw bytes (the renderers decide
+// how to show them).
+namespace kelbo::stats {
+
+enum class DeathKind { Kill, TeamKill, Suicide, WorldDeath };
+
+// Weapon names as shown, for one game, e.g. "rocket launcher"; kUnknownWeapon for a mod's own
+// kill text.
+inline constexpr const char* kUnknownWeapon = "unknown weapon";
+
+// A player's scoreboard value after a change, for the frags-over-time graph.
+struct FragPoint {
+  double time = 0;  // seconds since the section's first time stamp
+  int frags = 0;    // frags counted so far: the scoreboard's where there is one
+};
+
+struct Player {
+  Text name;                   // the demo's raw bytes, alternate font and all
+  Text team;                   // empty when the section has no teams
+  int shirt = -1, pants = -1;  // colours 0-13 (Quake 1 and QuakeWorld), -1 unknown
+  bool spectator = false;
+  std::optional<int> slot;        // scoreboard slot, none for a name that never held one
+  std::optional<int> frags;       // the scoreboard's last value; none without a scoreboard
+  std::optional<int> firstFrags;  // the scoreboard's first (baseline) value
+  int kills = 0;                  // of other players; team kills not included
+  int deaths = 0;                 // every death, suicides and world deaths included
+  int suicides = 0;               // self-inflicted and world deaths
+  int worldDeaths = 0;            // those of the suicides the world caused
+  int teamKills = 0;
+  std::map<Text, int> killsByWeapon;   // kills of others, by weapon
+  std::map<Text, int> deathsByWeapon;  // deaths by another's hand, by weapon
+  std::vector<int> victims;            // kills of each player of the section, by index
+  std::map<Text, std::vector<int>> victimsByWeapon;
+  double secondsInGame = 0;
+  std::vector<FragPoint> timeline;
+  // Frags from obituaries minus the scoreboard's change; none when they agree or there is no
+  // scoreboard.
+  std::optional<int> fragDifference;
+
+  // Frags as shown: the scoreboard's, else those the obituaries give.
+  int ShownFrags() const { return frags.value_or(kills - suicides - teamKills); }
+  double Efficiency() const {
+    return kills + deaths == 0 ? 0.0 : static_cast<double>(kills) / (kills + deaths);
+  }
+  bool IsNullPlayer() const { return ShownFrags() == 0 && kills == 0 && deaths == 0; }
+};
+
+struct Team {
+  Text name;
+  int colour = -1;           // Quake 1 pants colour, -1 where teams are named
+  std::vector<int> members;  // indexes into the section's players
+  int frags = 0, kills = 0, deaths = 0, teamKills = 0;
+};
+
+struct Section {
+  Text map;    // "dm6"
+  Text title;  // the level's title
+  Text gameFolder;
+  int maxClients = 0;
+  bool deathmatch = false;
+  bool teamplay = false;
+  double startTime = 0;  // the demo's clock at the section's first time stamp
+  double duration = 0;   // seconds from first to last time stamp of the section
+  std::vector<Player> players;
+  std::vector<Team> teams;
+  std::vector<Text> weapons;   // every weapon that killed in the section, in a fixed order
+  std::vector<Text> warnings;  // frags that disagree, names that could not be told apart, ...
+};
+
+// One line of the demo's console, as the console logs show it.
+struct ConsoleLine {
+  enum class Kind { Plain, Chat, Obituary, Centre };
+  double time = 0;  // seconds since the demo's first time stamp
+  Kind kind = Kind::Plain;
+  Text text;  // raw bytes, alternate font bit kept, no trailing newline
+};
+
+struct Demo {
+  Text file;  // the path as given
+  DemoFormat format = DemoFormat::Quake1;
+  int protocol = 0;
+  bool cutOff = false;  // the last block was incomplete: counted up to its last whole message
+  std::vector<Section> sections;
+  std::vector<ConsoleLine> console;
+  std::vector<Text> warnings;
+};
+
+struct Match {
+  std::vector<Demo> demos;     // the named demo first, then the rest of its series in order
+  Section combined;            // every section of every demo, players joined by name
+  std::vector<Text> warnings;  // demos of the series that could not be read, ...
+};
+
+}  // namespace kelbo::stats
