@@ -1,11 +1,16 @@
 #include "analyzer/Analyzer.h"
 #include "analyzer/OutputFiles.h"
+#include "analyzer/Usage.h"
 
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
   try {
+    if (const auto answer = kelbo::UsageAnswer(argc, argv)) {
+      std::cout << *answer << std::flush;
+      return std::cout ? 0 : 1;
+    }
     return kelbo::RunAnalyzer(kelbo::RawCommandLine(argc, argv), std::cout, std::cerr);
   } catch (const std::exception& e) {
     // Only exhaustion gets this far; say so rather than end in an abort.
