@@ -15,8 +15,9 @@ packages=(
   # end-to-end tests and screenshots on a virtual display; python3 also checks the committed
   # pixel pictures against the script that draws them
   xvfb xauth xdotool x11-utils imagemagick python3
-  # packaging, and checking the desktop entry and AppStream metadata it installs
-  dpkg-dev file desktop-file-utils appstream
+  # packaging, and checking the desktop entry, the AppStream metadata, the manual pages and the
+  # package itself
+  dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 
 missing=()

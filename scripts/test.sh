@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+# KELBO_JOBS bounds the parallel jobs on a shared machine, as in the scripts this one calls.
+jobs="${KELBO_JOBS:-$(nproc)}"
 [ "$jobs" -gt 8 ] && jobs=8
 
 bash scripts/test-windows.sh

@@ -6,8 +6,48 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kelbo-dravlon [--help | --version]\n"
+    "\n"
+    "Desktop front end for the Kelbo analyzer (kelbo1.exe): open a demo, tick the options,\n"
+    "press Run. Started without arguments, it opens its main window; it takes no others.\n"
+    "\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "\n"
+    "More in kelbo-dravlon(1).\n";
+
+// Answers --help and --version, refuses anything else; all before Qt starts, so neither
+// needs a display and no toolkit option slips through as if it were ours. Returns the exit
+// status, or -1 to go on with the window.
+int AnswerArguments(int argc, char** argv) {
+  if (argc <= 1) return -1;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("kelbo-dravlon " KELBO_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2) {
+    std::fprintf(stderr, "kelbo-dravlon: unknown argument '%s'\n", argv[1]);
+  } else {
+    std::fprintf(stderr, "kelbo-dravlon: %d arguments given, where it takes at most one\n",
+                 argc - 1);
+  }
+  std::fputs("It takes no arguments but --help or --version; try kelbo-dravlon --help\n", stderr);
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = AnswerArguments(argc, argv); status >= 0) return status;
   if (auto message = kelbo::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                                              std::getenv("WAYLAND_DISPLAY"))) {
     std::fputs(message->c_str(), stderr);

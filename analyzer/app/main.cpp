@@ -1,3 +1,4 @@
+#include "Usage.h"
 #include "analyzer/app/Analyzer.h"
 #include "analyzer/io/OutputFiles.h"
 
@@ -6,6 +7,10 @@
 
 int main(int argc, char** argv) {
   try {
+    if (const auto answer = kelbo::UsageAnswer(argc, argv)) {
+      std::cout << *answer << std::flush;
+      return std::cout ? 0 : 1;
+    }
     return kelbo::RunAnalyzer(kelbo::RawCommandLine(argc, argv), std::cout, std::cerr);
   } catch (const std::exception& e) {
     // Only exhaustion gets this far; say so rather than end in an abort.

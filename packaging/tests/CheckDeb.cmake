@@ -32,7 +32,7 @@ if(arch STREQUAL "" OR NOT deb_name STREQUAL want_name)
   string(APPEND failures "\n  file name ${deb_name}, want ${want_name}")
 endif()
 
-foreach(pair "Package=kelbo-dravlon" "Version=${VERSION}" "Section=games"
+foreach(pair "Package=kelbo-dravlon" "Version=${VERSION}" "Section=utils"
         "Maintainer=Kelbo Dravlon developers <dev@kelbo-dravlon.invalid>")
   string(REGEX MATCH "^([^=]*)=(.*)$" _ "${pair}")
   Field(${CMAKE_MATCH_1} value)
@@ -62,9 +62,11 @@ execute_process(COMMAND "${DPKG_DEB}" --contents "${debs}" OUTPUT_VARIABLE listi
 set(wanted ./usr/share/applications/kelbo-dravlon.desktop
     ./usr/share/icons/hicolor/32x32/apps/kelbo-dravlon.png
     ./usr/share/icons/hicolor/scalable/apps/kelbo-dravlon.svg
-    ./usr/share/metainfo/${APP_ID}.metainfo.xml)
+    ./usr/share/metainfo/${APP_ID}.metainfo.xml
+    ./usr/share/doc/kelbo-dravlon/copyright
+    ./usr/share/doc/kelbo-dravlon/changelog.gz)
 foreach(binary IN LISTS BINARIES)
-  list(APPEND wanted ./usr/bin/${binary})
+  list(APPEND wanted ./usr/bin/${binary} ./usr/share/man/man1/${binary}.1.gz)
 endforeach()
 foreach(path IN LISTS wanted)
   string(FIND "${listing}" " ${path}\n" at)

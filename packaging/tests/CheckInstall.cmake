@@ -2,8 +2,8 @@
 # everything a desktop looks for is where it looks, and that the pieces name each other
 # consistently: the menu entry's program and icon, the metadata's desktop id.
 #
-# -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DICON_SIZES=a,b -DBINARIES=a,b
-# -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= (empty when not installed)
+# -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DVERSION= -DICON_SIZES=a,b -DBINARIES=a,b -DLICENSE=
+# -DGZIP= -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= (empty when not installed)
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Png.cmake)
 
@@ -92,7 +92,7 @@ if(EXISTS "${metainfo}")
     string(APPEND failures "\n  ${metainfo}: a placeholder was left unreplaced")
   endif()
   if(APPSTREAMCLI)
-    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --no-color "${metainfo}"
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net --no-color "${metainfo}"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
       string(APPEND failures "\n  appstreamcli rejects ${metainfo}:\n${out}")
@@ -101,6 +101,65 @@ if(EXISTS "${metainfo}")
 else()
   string(APPEND failures "\n  missing: ${metainfo}")
 endif()
+
+# The documents Debian asks for. Compressed files must carry no name and no time stamp, so the
+# same sources always give the same package.
+function(ExpectGzip path)
+  if(NOT EXISTS "${path}")
+    string(APPEND failures "\n  missing: ${path}")
+  else()
+    file(READ "${path}" header LIMIT 8 HEX)
+    string(SUBSTRING "${header}" 6 2 flags)
+    string(SUBSTRING "${header}" 8 8 mtime)
+    if(NOT header MATCHES "^1f8b08" OR NOT flags STREQUAL "00" OR NOT mtime STREQUAL "00000000")
+      string(APPEND failures "\n  ${path}: not gzip without name and time stamp (${header})")
+    endif()
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+set(doc "${share}/doc/kelbo-dravlon")
+set(copyright "${doc}/copyright")
+if(EXISTS "${copyright}")
+  file(READ "${copyright}" text)
+  set(format "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+  string(FIND "${text}" "${format}" at)
+  if(NOT at EQUAL 0)
+    string(APPEND failures "\n  ${copyright}: not in the machine-readable copyright format")
+  endif()
+  # Every line of the licence, as the copyright format indents it.
+  file(STRINGS "${LICENSE}" licence_lines)
+  foreach(line IN LISTS licence_lines)
+    if(line STREQUAL "")
+      continue()
+    elseif(line MATCHES "^Copyright \\(c\\) (.*)$")
+      set(line "Copyright: ${CMAKE_MATCH_1}")
+    elseif(line STREQUAL "MIT License")
+      set(line "License: Expat")
+    else()
+      set(line " ${line}")
+    endif()
+    string(FIND "${text}" "\n${line}\n" at)
+    if(at EQUAL -1)
+      string(APPEND failures "\n  ${copyright} lacks the licence's line '${line}'")
+    endif()
+  endforeach()
+else()
+  string(APPEND failures "\n  missing: ${copyright}")
+endif()
+
+ExpectGzip("${doc}/changelog.gz")
+if(EXISTS "${doc}/changelog.gz")
+  execute_process(COMMAND "${GZIP}" -dc "${doc}/changelog.gz" OUTPUT_VARIABLE changelog)
+  # The newest entry comes first and must be the version the package is built as.
+  if(NOT changelog MATCHES "^kelbo-dravlon \\(${VERSION}\\) [a-z]+; urgency=[a-z]+\n")
+    string(REGEX MATCH "^[^\n]*" top "${changelog}")
+    string(APPEND failures "\n  ${doc}/changelog.gz begins '${top}', not version ${VERSION}")
+  endif()
+endif()
+foreach(binary IN LISTS BINARIES)
+  ExpectGzip("${share}/man/man1/${binary}.1.gz")
+endforeach()
 
 if(failures)
   message(FATAL_ERROR "The installed tree under ${root} is wrong:${failures}")

@@ -82,6 +82,11 @@ class ProgramTest : public ::testing::Test {
     std::vector<Text> args;
     std::istringstream words(line);
     for (Text w; words >> w;) args.push_back(w);
+    return RunArguments(std::move(args));
+  }
+
+  // As a shell starts it: the program's own path whole, whatever blanks it holds.
+  Outcome RunArguments(std::vector<Text> args) {
     std::vector<char*> argv;
     for (Text& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -351,6 +356,53 @@ TEST_F(ProgramTest, NoDemoOnTheLine) {
   EXPECT_EQ(o.status, 2);
   EXPECT_TRUE(Contains(o.err, "no demo file is named on the command line")) << o.err;
 }
+
+// --help and --version answer only as the whole line; with anything more they are read as a
+// demo path like any other word before /c:, so no composed line changes meaning.
+struct SelfCase {
+  const char* name;
+  std::vector<Text> arguments;
+  int status;
+  Text out;  // what standard output begins with
+  Text err;  // what standard error holds
+};
+
+void PrintTo(const SelfCase& c, std::ostream* os) { *os << c.name; }
+
+class SelfDescriptionTest : public ProgramTest, public ::testing::WithParamInterface<SelfCase> {};
+
+TEST_P(SelfDescriptionTest, AnswersOnlyAsTheWholeLine) {
+  const SelfCase& c = GetParam();
+  std::vector<Text> args{exe_.string()};
+  args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+  const Outcome o = RunArguments(args);
+  EXPECT_EQ(o.status, c.status) << o.err;
+  EXPECT_EQ(o.out.substr(0, c.out.size()), c.out) << o.out;
+  if (c.out.empty()) {
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_TRUE(Contains(o.err, c.err)) << o.err;
+  if (c.err.empty()) {
+    EXPECT_EQ(o.err, "");
+  }
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SelfDescriptionTest,
+    ::testing::Values(
+        SelfCase{"help", {"--help"}, 0, "Usage: kelbo1.exe DEMO [/a]", ""},
+        SelfCase{"version", {"--version"}, 0, "kelbo1.exe (Kelbo Dravlon) " KELBO_VERSION "\n", ""},
+        SelfCase{"help as a demo path", {"--help", "/h", "/c:"}, 3, "", "does not exist"},
+        SelfCase{"version before another word", {"--version", "x"}, 2, "", "does not read as"},
+        SelfCase{"an unknown option alone", {"--verbose"}, 2, "", "does not read as"}),
+    [](const ::testing::TestParamInfo<SelfCase>& info) {
+      Text name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 struct OpenCase {
   const char* name;
