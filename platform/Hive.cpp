@@ -11,6 +11,12 @@ constexpr std::string_view kHeader = "REGEDIT4";
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+Text Folded(std::string_view s) {
+  Text out(s);
+  for (char& c : out) c = Fold(c);
+  return out;
+}
+
 bool StartsWithName(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
 }
@@ -151,46 +157,38 @@ bool IsValidKeyPath(std::string_view path) {
 bool IsWritableName(std::string_view name) { return FitsInQuotes(name); }
 
 const Value* Key::Find(std::string_view name) const {
-  for (const Value& v : values) {
-    if (SameName(v.name, name)) return &v;
-  }
-  return nullptr;
+  const auto it = index_.find(Folded(name));
+  return it == index_.end() ? nullptr : &values_[it->second];
 }
 
 void Key::Set(std::string_view name, std::uint32_t type, std::string_view data) {
-  for (Value& v : values) {
-    if (SameName(v.name, name)) {
-      v.type = type;
-      v.data = Text(data);
-      return;
-    }
+  const auto [it, added] = index_.try_emplace(Folded(name), values_.size());
+  if (added) {
+    values_.push_back(Value{Text(name), type, Text(data)});
+    return;
   }
-  values.push_back(Value{Text(name), type, Text(data)});
+  Value& v = values_[it->second];
+  v.type = type;
+  v.data = Text(data);
 }
 
 const Key* Hive::Find(std::string_view path) const {
-  for (const Key& k : keys) {
-    if (SameName(k.path, path)) return &k;
-  }
-  return nullptr;
+  const auto it = index_.find(Folded(path));
+  return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 Key& Hive::FindOrAdd(std::string_view path) {
-  for (Key& k : keys) {
-    if (SameName(k.path, path)) return k;
-  }
-  keys.push_back(Key{Text(path), {}});
-  return keys.back();
+  const auto [it, added] = index_.try_emplace(Folded(path), keys_.size());
+  if (added) keys_.emplace_back(path);
+  return keys_[it->second];
 }
 
 bool Hive::Exists(std::string_view path) const {
-  if (path.empty()) return true;
-  for (const Key& k : keys) {
-    if (SameName(k.path, path)) return true;
-    if (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-        StartsWithName(k.path, path)) {
-      return true;
-    }
+  if (path.empty() || Find(path) != nullptr) return true;
+  // Asked once per operation, so one pass over the sections keeps it linear.
+  for (const Key& k : keys_) {
+    const Text& p = k.Path();
+    if (p.size() > path.size() && p[path.size()] == '\\' && StartsWithName(p, path)) return true;
   }
   return false;
 }
@@ -289,15 +287,15 @@ Hive ParseHive(std::string_view text) {
 Text FormatHive(const Hive& hive) {
   Text out(kHeader);
   out += "\n";
-  for (const Key& k : hive.keys) {
+  for (const Key& k : hive.Keys()) {
     out += "\n[";
     out += kRootName;
-    if (!k.path.empty()) {
+    if (!k.Path().empty()) {
       out += "\\";
-      out += k.path;
+      out += k.Path();
     }
     out += "]\n";
-    for (const Value& v : k.values) {
+    for (const Value& v : k.Values()) {
       if (v.name.empty()) {
         out += "@";
       } else {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The per-user hive file: HKEY_CURRENT_USER written down in the REGEDIT4 text form.
@@ -27,26 +28,45 @@ struct Value final {
   bool operator==(const Value&) const = default;
 };
 
-// One section of the file. `path` is relative to HKEY_CURRENT_USER, empty for the root.
-struct Key final {
-  Text path;
-  std::vector<Value> values;
-  bool operator==(const Key&) const = default;
+// One section of the file. `Path()` is relative to HKEY_CURRENT_USER, empty for the root.
+// Values are found through an index on their case-folded names, so a key of many values
+// parses in time linear in its size.
+class Key final {
+ public:
+  explicit Key(std::string_view path) : path_(path) {}
 
+  const Text& Path() const { return path_; }
+  // In the order first written.
+  const std::vector<Value>& Values() const { return values_; }
   const Value* Find(std::string_view name) const;
   // Replaces the data and type of a value of that name (keeping the name as first written), or
   // appends a new one.
   void Set(std::string_view name, std::uint32_t type, std::string_view data);
+
+  bool operator==(const Key& other) const {
+    return path_ == other.path_ && values_ == other.values_;
+  }
+
+ private:
+  Text path_;
+  std::vector<Value> values_;
+  std::unordered_map<Text, std::size_t> index_;
 };
 
-struct Hive final {
-  std::vector<Key> keys;
-  bool operator==(const Hive&) const = default;
-
+class Hive final {
+ public:
+  // In the order first written.
+  const std::vector<Key>& Keys() const { return keys_; }
   const Key* Find(std::string_view path) const;
   Key& FindOrAdd(std::string_view path);
   // A key exists when its own section or a section below it is present.
   bool Exists(std::string_view path) const;
+
+  bool operator==(const Hive& other) const { return keys_ == other.keys_; }
+
+ private:
+  std::vector<Key> keys_;
+  std::unordered_map<Text, std::size_t> index_;
 };
 
 // Names of keys and values compare as on Windows: letters without regard to case.

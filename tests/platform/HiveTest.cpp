@@ -104,12 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatHiveTest, WritesWhatItReadsBack) {
   Hive h;
-  h.FindOrAdd("Software\\Kelbo Dravlon").values = {
+  const Value values[] = {
       {"Kelbo Path", kRegSz, Text("C:\\\"q\"\0", 7)}, {"", kRegSz, Text("default\0", 8)},
       {"middle null", kRegSz, Text("a\0b\0", 4)},     {"no null", kRegSz, "abc"},
       {"line\rbreak", kRegSz, Text("x\ny\0", 4)},     {"empty", kRegSz, ""},
       {"n", kRegDword, Text("\x01\x02\x03\x04", 4)},  {"short dword", kRegDword, "\x01"},
       {"bin", kRegBinary, Text("\0\xff", 2)},         {"big type", 0xffffffffu, "z"}};
+  Key& key = h.FindOrAdd("Software\\Kelbo Dravlon");
+  for (const Value& v : values) key.Set(v.name, v.type, v.data);
   h.FindOrAdd("Software\\Other]Name");
   h.FindOrAdd("");
   const Text text = FormatHive(h);
