@@ -2,10 +2,10 @@
 
 #include "core/Text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The per-user hive file: HKEY_CURRENT_USER written down in the REGEDIT4 text form.
@@ -28,9 +28,41 @@ struct Value final {
   bool operator==(const Value&) const = default;
 };
 
+// Where each name sits in a vector, found through a hash of its case-folded letters: compact,
+// so that searching a registry of many keys stays quick. The caller compares the names.
+class NameIndex final {
+ public:
+  // The position among those hashed like `name` for which `matches(position)` holds, or `none`.
+  template <class Matches>
+  std::size_t Find(std::string_view name, std::size_t none, const Matches& matches) const {
+    if (slots_.empty()) return none;
+    const std::uint32_t hash = Hash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.position == kEmpty) return none;
+      if (slot.hash == hash && matches(slot.position)) return slot.position;
+    }
+  }
+  void Add(std::string_view name, std::size_t position);
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t position;
+  };
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  static std::uint32_t Hash(std::string_view name);
+  void Place(Slot slot);
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 // One section of the file. `Path()` is relative to HKEY_CURRENT_USER, empty for the root.
-// Values are found through an index on their case-folded names, so a key of many values
-// parses in time linear in its size.
+// A key of many values finds them through an index on their case-folded names, so that it
+// parses in time linear in its size; the few values of most keys are quicker to look through.
 class Key final {
  public:
   explicit Key(std::string_view path) : path_(path) {}
@@ -48,9 +80,13 @@ class Key final {
   }
 
  private:
+  static constexpr std::size_t kIndexedFrom = 8;
+  std::size_t Position(std::string_view name) const;
+
   Text path_;
   std::vector<Value> values_;
-  std::unordered_map<Text, std::size_t> index_;
+  // Empty until the key holds more than kIndexedFrom values.
+  NameIndex index_;
 };
 
 class Hive final {
@@ -66,7 +102,7 @@ class Hive final {
 
  private:
   std::vector<Key> keys_;
-  std::unordered_map<Text, std::size_t> index_;
+  NameIndex index_;
 };
 
 // Names of keys and values compare as on Windows: letters without regard to case.
