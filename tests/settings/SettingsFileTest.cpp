@@ -153,6 +153,15 @@ TEST_P(SettingsFaultTest, IsRefusedClearlyAndChangesNothing) {
           const std::size_t at = said.find(culprit + ": " + c.reason);
           return at != Text::npos && said.find(fix, at) != Text::npos;
         };
+        // The spoilt hive, as it is before and must be after.
+        const auto fingerprint = [] {
+          struct stat st {};
+          if (lstat(TestHiveFile().c_str(), &st) != 0) return Text("none");
+          return std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + " " +
+                 std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                 std::to_string(st.st_mtim.tv_nsec);
+        };
+        const Text before = fingerprint();
         // A run: the settings are loaded first, and nothing starts when that fails.
         AnalysisRequest request;
         request.options.SetOpenDialog1FileName("/demos/a.dem");
@@ -189,11 +198,12 @@ TEST_P(SettingsFaultTest, IsRefusedClearlyAndChangesNothing) {
             problems += "storing said: " + said + "; ";
           }
         }
+        if (fingerprint() != before) problems += "the hive was changed; ";
         return problems;
       },
       c.spoil);
   EXPECT_EQ(complaint, "");
-  // What was there is still there, untouched.
+  // What was there is still there.
   struct stat st {};
   if (stat(TestHiveFile().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 4096) {
     EXPECT_NE(ReadHiveText().find("\"Kelbo Path\"=\"/old/kelbo1.exe\""), Text::npos);
