@@ -150,47 +150,90 @@ bool IsValidKeyPath(std::string_view path) {
 
 bool IsWritableName(std::string_view name) { return FitsInQuotes(name); }
 
-const Value* Key::Find(std::string_view name) const {
-  for (const Value& v : values) {
-    if (SameName(v.name, name)) return &v;
+std::uint32_t NameIndex::Hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+  // Mixed, since the slot is taken from the low bits alone.
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  return h ^ (h >> 16);
+}
+
+void NameIndex::Place(Slot slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slot.hash & mask;
+  while (slots_[i].position != kEmpty) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
+void NameIndex::Add(std::string_view name, std::size_t position) {
+  // At most half full, so that a search meets an empty slot soon.
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()), Slot{0, kEmpty});
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.position != kEmpty) Place(slot);
+    }
   }
-  return nullptr;
+  Place(Slot{Hash(name), static_cast<std::uint32_t>(position)});
+  ++count_;
+}
+
+std::size_t Key::Position(std::string_view name) const {
+  if (index_.Empty()) {
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      if (SameName(values_[i].name, name)) return i;
+    }
+    return values_.size();
+  }
+  return index_.Find(name, values_.size(),
+                     [&](std::size_t i) { return SameName(values_[i].name, name); });
+}
+
+const Value* Key::Find(std::string_view name) const {
+  const std::size_t i = Position(name);
+  return i == values_.size() ? nullptr : &values_[i];
 }
 
 void Key::Set(std::string_view name, std::uint32_t type, std::string_view data) {
-  for (Value& v : values) {
-    if (SameName(v.name, name)) {
-      v.type = type;
-      v.data = Text(data);
-      return;
-    }
+  const std::size_t i = Position(name);
+  if (i < values_.size()) {
+    values_[i].type = type;
+    values_[i].data.assign(data);
+    return;
   }
-  values.push_back(Value{Text(name), type, Text(data)});
+  values_.push_back(Value{Text(name), type, Text(data)});
+  if (!index_.Empty()) {
+    index_.Add(name, i);
+  } else if (values_.size() > kIndexedFrom) {
+    for (std::size_t j = 0; j < values_.size(); ++j) index_.Add(values_[j].name, j);
+  }
 }
 
 const Key* Hive::Find(std::string_view path) const {
-  for (const Key& k : keys) {
-    if (SameName(k.path, path)) return &k;
-  }
-  return nullptr;
+  const std::size_t i = index_.Find(path, keys_.size(),
+                                    [&](std::size_t k) { return SameName(keys_[k].Path(), path); });
+  return i == keys_.size() ? nullptr : &keys_[i];
 }
 
 Key& Hive::FindOrAdd(std::string_view path) {
-  for (Key& k : keys) {
-    if (SameName(k.path, path)) return k;
+  std::size_t i = index_.Find(path, keys_.size(),
+                              [&](std::size_t k) { return SameName(keys_[k].Path(), path); });
+  if (i == keys_.size()) {
+    keys_.emplace_back(path);
+    index_.Add(path, i);
   }
-  keys.push_back(Key{Text(path), {}});
-  return keys.back();
+  return keys_[i];
 }
 
 bool Hive::Exists(std::string_view path) const {
-  if (path.empty()) return true;
-  for (const Key& k : keys) {
-    if (SameName(k.path, path)) return true;
-    if (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-        StartsWithName(k.path, path)) {
-      return true;
-    }
+  if (path.empty() || Find(path) != nullptr) return true;
+  // Asked once per operation, so one pass over the sections keeps it linear.
+  for (const Key& k : keys_) {
+    const Text& p = k.Path();
+    if (p.size() > path.size() && p[path.size()] == '\\' && StartsWithName(p, path)) return true;
   }
   return false;
 }
@@ -289,15 +332,15 @@ Hive ParseHive(std::string_view text) {
 Text FormatHive(const Hive& hive) {
   Text out(kHeader);
   out += "\n";
-  for (const Key& k : hive.keys) {
+  for (const Key& k : hive.Keys()) {
     out += "\n[";
     out += kRootName;
-    if (!k.path.empty()) {
+    if (!k.Path().empty()) {
       out += "\\";
-      out += k.path;
+      out += k.Path();
     }
     out += "]\n";
-    for (const Value& v : k.values) {
+    for (const Value& v : k.Values()) {
       if (v.name.empty()) {
         out += "@";
       } else {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelbo {
 
@@ -24,15 +26,22 @@ class RegistryAccessor final {
   RegistryAccessor& operator=(const RegistryAccessor&) = delete;
 
   // Opens the key (relative to HKEY_CURRENT_USER) for full access, creating it and any missing
-  // keys on its path first when canCreate is set. False on any failure; it raises only when the
-  // store itself is unreadable garbage (a hive file that cannot be parsed), which the user must
-  // hear about rather than be asked again and again to configure.
+  // keys on its path first when canCreate is set. False on any failure, whose reason the next
+  // write reports. Without creation it raises when the store itself is unusable (a hive file
+  // that cannot be parsed, is too large, is no file, or that other users may change), which the
+  // user must hear about rather than be asked again and again to configure.
   bool OpenKey(const Text& key, bool canCreate);
   // Empty text for a missing or empty value; the data up to the first null for REG_SZ and
   // REG_EXPAND_SZ (unexpanded); raises for every other type with data.
   Text ReadString(const Text& name);
   // Stores a REG_SZ, replacing any value of that name; raises on failure or with no key open.
+  // The message names the value, then, when known, where and why it failed.
   void WriteString(const Text& name, const Text& value);
+  // Stores several REG_SZ values, in their order, as WriteString one after the other would,
+  // and raises for the first one that was not stored. The hive file takes them all in one
+  // replacement, so a crash leaves all of them or none; the Windows registry takes them one by
+  // one.
+  void WriteStrings(const std::vector<std::pair<Text, Text>>& values);
 
  private:
   struct Impl;

@@ -57,8 +57,10 @@ void StoreSettings(const Text& programPath, const Text& configFile) {
   RegistryAccessor registry;
   // Not examined: when the key is not open, the first write fails and says so.
   registry.OpenKey(kSettingsKey, true);
-  registry.WriteString(kAnalyzerConfigFileValue, configFile);
-  registry.WriteString(kAnalyzerPathValue, programPath);
+  // Together, so that a crash cannot leave one folder's configuration file beside another's
+  // program, where the system allows it; the configuration file first all the same.
+  registry.WriteStrings(
+      {{kAnalyzerConfigFileValue, configFile}, {kAnalyzerPathValue, programPath}});
 }
 
 Text MakeConfigFileName(const Text& programFile) {

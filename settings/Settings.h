@@ -29,7 +29,7 @@ bool LoadSettings(Text& AnalyzerPath, Text& AnalyzerConfigFile,
                   const ShowConfigurationWindow& showConfiguration);
 
 // The configuration window's OK: open the key with creation, write "Kelbo Config File", then
-// "Kelbo Path".
+// "Kelbo Path", both in one change of the store where it can take them so.
 void StoreSettings(const Text& programPath, const Text& configFile);
 
 // The program file's folder (up to and including its last separator: the backslash on Windows,

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include <signal.h>
@@ -112,7 +114,12 @@ TEST_F(HiveFileTest, AFileItCannotParseIsReportedWithItsLineAndNeverOverwritten)
     }
   };
   expectSyntaxError([] { RegistryAccessor().OpenKey(kKey, false); });
-  expectSyntaxError([] { RegistryAccessor().OpenKey("Software\\New", true); });
+  // Storing reports it at the write that fails, after the value's name.
+  expectSyntaxError([] {
+    RegistryAccessor r;
+    EXPECT_FALSE(r.OpenKey("Software\\New", true));
+    r.WriteString("Kelbo Path", "x");
+  });
   expectSyntaxError([] { RegistryKeyExists(kKey); });
   EXPECT_EQ(ReadHiveText(), broken);
 
@@ -136,7 +143,8 @@ TEST_F(HiveFileTest, AHiveThatCannotBeReadFailsTheRead) {
     r.ReadString("Kelbo Path");
     ADD_FAILURE() << "no error";
   } catch (const ERegistryException& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'Kelbo Path'");
+    EXPECT_EQ(Text(e.what()),
+              "Failed to get data for 'Kelbo Path': " + TestHiveFile() + ": Is a directory");
   }
   ASSERT_EQ(rmdir(TestHiveFile().c_str()), 0);
 }
@@ -279,6 +287,128 @@ TEST_F(HiveFileTest, WritersAtTheSameTimeLoseNoWrite) {
   }
   EXPECT_EQ(missing, 0);
 }
+
+std::vector<Text> NamesIn(const Text& folder) {
+  std::vector<Text> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(HiveFileTest, TheCleanUpRemovesOnlyWhatAWriterLeft) {
+  Store(kKey, {{"Kelbo Path", kRegSz, Sz("p")}});
+  const Text folder = testing::TestSettingsFolder();
+  // The user's own files, some in shapes close to the writer's temporary names.
+  const std::vector<Text> users = {"HKEY_CURRENT_USER.reg.backup",
+                                   "HKEY_CURRENT_USER.reg.Q1w2E3",
+                                   "HKEY_CURRENT_USER.reg.kelbo-new-Ab1",
+                                   "HKEY_CURRENT_USER.reg.kelbo-new-Ab_12c",
+                                   "HKEY_CURRENT_USER.reg.kelbo-new-Ab12cde",
+                                   "notes.txt"};
+  for (const Text& name : users) {
+    std::ofstream(folder + "/" + name) << "mine: " << name;
+  }
+  // What a writer killed before its rename leaves.
+  std::ofstream(folder + "/HKEY_CURRENT_USER.reg.kelbo-new-Q1w2E3") << "half a hive";
+  {
+    RegistryAccessor r;
+    ASSERT_TRUE(r.OpenKey(kKey, false));
+    r.WriteString("Kelbo Path", "q");
+  }
+  std::vector<Text> expected = users;
+  expected.push_back("HKEY_CURRENT_USER.reg");
+  expected.push_back("HKEY_CURRENT_USER.reg.lock");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(folder), expected);
+  for (const Text& name : users) {
+    std::ifstream in(folder + "/" + name);
+    std::ostringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "mine: " + name);
+  }
+}
+
+struct LinkCase {
+  const char* label;
+  // What the hive's name points to: relative to the settings folder, or absolute within the
+  // test's folder, which holds a folder "dotfiles".
+  Text link;
+  // When not empty, the link points to "<target>.hop", which points here.
+  Text hop;
+  // The file at the end, relative to the test's folder.
+  Text target;
+  bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
+
+class HiveLinkTest : public HiveFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// A hive kept elsewhere behind a link is read through it and replaced where it lies, in its
+// own folder; the link stays a link.
+TEST_P(HiveLinkTest, ReadsAndWritesThroughTheLink) {
+  const LinkCase& c = GetParam();
+  const Text folder = testing::TestSettingsFolder();
+  const Text root = folder.substr(0, folder.rfind('/'));
+  const Text dotfiles = root + "/dotfiles";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+  const Text target = root + "/" + c.target;
+  if (c.targetExists) {
+    std::ofstream(target) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelbo Dravlon]\n"
+                             "\"Kelbo Path\"=\"old\"\n\"Other\"=\"kept\"\n";
+  }
+  // An absolute link is made to point inside the test's folder.
+  const Text link = c.link[0] == '/' ? root + c.link : c.link;
+  ASSERT_EQ(symlink(link.c_str(), TestHiveFile().c_str()), 0);
+  if (!c.hop.empty()) {
+    ASSERT_EQ(symlink(c.hop.c_str(), (target + ".hop").c_str()), 0);
+  }
+  struct stat before {};
+  const bool had = stat(target.c_str(), &before) == 0;
+  {
+    RegistryAccessor r;
+    ASSERT_TRUE(r.OpenKey(kKey, true));
+    EXPECT_EQ(r.ReadString("Kelbo Path"), c.targetExists ? "old" : "");
+    r.WriteStrings({{"Kelbo Config File", "new.cfg"}, {"Kelbo Path", "new.exe"}});
+  }
+  struct stat name {};
+  ASSERT_EQ(lstat(TestHiveFile().c_str(), &name), 0);
+  EXPECT_TRUE(S_ISLNK(name.st_mode));
+  struct stat after {};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISREG(after.st_mode));
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  // Replaced by a rename, not rewritten in place.
+  if (had) {
+    EXPECT_NE(after.st_ino, before.st_ino);
+  }
+  RegistryAccessor r;
+  ASSERT_TRUE(r.OpenKey(kKey, false));
+  EXPECT_EQ(r.ReadString("Kelbo Path"), "new.exe");
+  EXPECT_EQ(r.ReadString("Kelbo Config File"), "new.cfg");
+  EXPECT_EQ(r.ReadString("Other"), c.targetExists ? "kept" : "");
+  // Nothing left over where the replacement was made.
+  std::vector<Text> inDotfiles = NamesIn(dotfiles);
+  std::erase_if(inDotfiles, [](const Text& n) { return n.ends_with(".hop"); });
+  EXPECT_EQ(inDotfiles, std::vector<Text>{target.substr(target.rfind('/') + 1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, HiveLinkTest,
+    ::testing::Values(LinkCase{"relative", "../dotfiles/kelbo.reg", "", "dotfiles/kelbo.reg", true},
+                      LinkCase{"absolute", "/dotfiles/kelbo.reg", "", "dotfiles/kelbo.reg", true},
+                      LinkCase{"to a file not there yet", "../dotfiles/kelbo.reg", "",
+                               "dotfiles/kelbo.reg", false},
+                      LinkCase{"through a second link", "../dotfiles/kelbo.reg.hop", "kelbo.reg",
+                               "dotfiles/kelbo.reg", true}),
+    [](const auto& info) {
+      Text n;
+      for (const char* p = info.param.label; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace kelbo

@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + "\"Kelbo Path\"=\"1\"\n[hkey_current_user\\SOFTWARE\\k]\n"
                          "\"KELBO PATH\"=\"2\"\n",
                  "software\\K", "kelbo path", kRegSz, Text("2\0", 2)},
+        GoodCase{"many values in one key, later value wins",
+                 kHead +
+                     [] {
+                       Text values;
+                       for (int i = 1; i <= 12; ++i) {
+                         values += "\"v" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+                       }
+                       return values + "\"V3\"=\"again\"\n\"v12\"=dword:00000001\n";
+                     }(),
+                 "Software\\K", "v3", kRegSz, Text("again\0", 6)},
         GoodCase{"comments and blanks", kHead + "; note\n\n  \"c\" = \"v\"  \n", "Software\\K", "c",
                  kRegSz, Text("v\0", 2)}),
     [](const auto& info) {
@@ -104,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatHiveTest, WritesWhatItReadsBack) {
   Hive h;
-  h.FindOrAdd("Software\\Kelbo Dravlon").values = {
+  const Value values[] = {
       {"Kelbo Path", kRegSz, Text("C:\\\"q\"\0", 7)}, {"", kRegSz, Text("default\0", 8)},
       {"middle null", kRegSz, Text("a\0b\0", 4)},     {"no null", kRegSz, "abc"},
       {"line\rbreak", kRegSz, Text("x\ny\0", 4)},     {"empty", kRegSz, ""},
       {"n", kRegDword, Text("\x01\x02\x03\x04", 4)},  {"short dword", kRegDword, "\x01"},
       {"bin", kRegBinary, Text("\0\xff", 2)},         {"big type", 0xffffffffu, "z"}};
+  Key& key = h.FindOrAdd("Software\\Kelbo Dravlon");
+  for (const Value& v : values) key.Set(v.name, v.type, v.data);
   h.FindOrAdd("Software\\Other]Name");
   h.FindOrAdd("");
   const Text text = FormatHive(h);
@@ -127,6 +139,33 @@ TEST(HiveTest, AKeyExistsThroughItsOwnSectionOrOneBelow) {
   EXPECT_FALSE(h.Exists("Software\\Kelbo"));
   EXPECT_FALSE(h.Exists("Software\\Kelbo Dravlon\\Sub\\Deeper"));
   EXPECT_EQ(h.Find("Software\\Kelbo Dravlon"), nullptr);
+}
+
+// Enough keys and values for the indexes to grow several times over.
+TEST(HiveTest, EveryKeyAndValueOfALargeHiveIsFoundInAnyCase) {
+  constexpr int kKeys = 3000;
+  Text text = "REGEDIT4\n";
+  for (int i = 0; i < kKeys; ++i) {
+    text += "[HKEY_CURRENT_USER\\Software\\Key " + std::to_string(i) + "]\n\"Number\"=\"" +
+            std::to_string(i) + "\"\n";
+  }
+  text += "[HKEY_CURRENT_USER\\Software\\Wide]\n";
+  for (int i = 0; i < kKeys; ++i) text += "\"Value " + std::to_string(i) + "\"=dword:00000001\n";
+  const Hive h = ParseHive(text);
+  ASSERT_EQ(h.Keys().size(), static_cast<std::size_t>(kKeys + 1));
+  const Key* wide = h.Find("SOFTWARE\\WIDE");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->Values().size(), static_cast<std::size_t>(kKeys));
+  int missing = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const Key* k = h.Find("software\\KEY " + std::to_string(i));
+    const Value* v = k == nullptr ? nullptr : k->Find("NUMBER");
+    if (v == nullptr || v->data != std::to_string(i) + '\0') ++missing;
+    if (wide->Find("value " + std::to_string(i)) == nullptr) ++missing;
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(h.Find("Software\\Key " + std::to_string(kKeys)), nullptr);
+  EXPECT_EQ(wide->Find("Value -1"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace kelbo::testing {
 
 inline constexpr std::uint32_t kRegSz = 1;
@@ -46,14 +50,20 @@ class RegistryTest : public ::testing::Test {
 };
 
 #ifndef _WIN32
+// The settings folder the accessor uses during the current test.
+Text TestSettingsFolder();
 // The hive file the accessor uses during the current test.
 Text TestHiveFile();
 // Puts exactly this text in the hive file.
 void WriteHiveText(const Text& text);
 Text ReadHiveText();
 // Runs `body` in a child process as a user other than root (when the test runs as root, for
-// whom file modes stop nothing), owning the test's files; gives body's complaint.
-Text RunAsOrdinaryUser(const std::function<Text()>& body);
+// whom file modes stop nothing), owning the test's files; gives body's complaint. `prepare`
+// runs first, once that user owns the files but while the child still has root's rights (to
+// give a file to yet another user); its complaint stops the child before `body`.
+inline constexpr uid_t kOrdinaryUser = 65534;
+Text RunAsOrdinaryUser(const std::function<Text()>& body,
+                       const std::function<Text()>& prepare = {});
 #endif
 
 }  // namespace kelbo::testing

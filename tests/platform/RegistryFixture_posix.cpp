@@ -72,7 +72,9 @@ Text HiveText() {
 
 }  // namespace
 
-Text TestHiveFile() { return state.root + "/kelbo-dravlon/HKEY_CURRENT_USER.reg"; }
+Text TestSettingsFolder() { return state.root + "/kelbo-dravlon"; }
+
+Text TestHiveFile() { return TestSettingsFolder() + "/HKEY_CURRENT_USER.reg"; }
 
 void WriteHiveText(const Text& text) {
   fs::create_directories(state.root + "/kelbo-dravlon");
@@ -119,7 +121,7 @@ std::optional<RawValue> RegistryTest::Stored(const Text& key, const Text& name) 
   return RawValue{v->name, v->type, v->data};
 }
 
-Text RunAsOrdinaryUser(const std::function<Text()>& body) {
+Text RunAsOrdinaryUser(const std::function<Text()>& body, const std::function<Text()>& prepare) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "no pipe";
   const pid_t child = fork();
@@ -128,15 +130,20 @@ Text RunAsOrdinaryUser(const std::function<Text()>& body) {
     close(pipeFds[0]);
     Text complaint;
     // Root writes whatever the modes say: the lock-out only means something to another user.
-    if (geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
       for (const auto& entry : fs::recursive_directory_iterator(state.root)) {
-        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) complaint = "chown failed";
+        if (lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0) {
+          complaint = "chown failed";
+        }
       }
-      if (chown(state.root.c_str(), kNobody, kNobody) != 0 || setgroups(0, nullptr) != 0 ||
-          setgid(kNobody) != 0 || setuid(kNobody) != 0 || geteuid() == 0) {
-        complaint = "could not give up root";
-      }
+      if (chown(state.root.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) complaint = "chown failed";
+    }
+    if (complaint.empty() && prepare) complaint = prepare();
+    if (complaint.empty() && root &&
+        (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0 ||
+         geteuid() == 0)) {
+      complaint = "could not give up root";
     }
     if (complaint.empty()) {
       try {

@@ -269,9 +269,16 @@ TEST_F(SettingsStoreTest, AKeyThatCannotBeWrittenFailsAtTheConfigFileFirstAndSto
       StoreSettings("C:\\new.exe", "C:\\new.cfg");
       problems += "storing succeeded; ";
     } catch (const ERegistryException& e) {
-      if (Text(e.what()) != "Failed to set data for 'Kelbo Config File'") {
-        problems += Text("storing raised: ") + e.what() + "; ";
-      }
+      // The value first, then where and why.
+#ifdef _WIN32
+      const Text expected =
+          "Failed to set data for 'Kelbo Config File': HKEY_CURRENT_USER\\" + Text(kKey) + ": ";
+      const bool right = Text(e.what()).rfind(expected, 0) == 0;
+#else
+      const bool right = Text(e.what()) == "Failed to set data for 'Kelbo Config File': " +
+                                               testing::TestHiveFile() + ": Permission denied";
+#endif
+      if (!right) problems += Text("storing raised: ") + e.what() + "; ";
     }
     Text path = kOldPath, config = kOldConfig;
     int showings = 0;
