@@ -2,6 +2,7 @@
 // at its blanks, the program file given apart. No real desktop opener is ever reached: PATH
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
+#include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,8 @@ TEST_F(ProgramTest, FromTheLauncherAPathArrivesWhole) {
   const char* oldPath = std::getenv("PATH");
   const Text savedPath = oldPath ? oldPath : "";
   setenv("PATH", env_["PATH"].c_str(), 1);  // no desktop opener for the child
-  const auto status = StartAndWait(exe_.string(), exe_.string() + " " + demo.string() + " /h /c:");
+  const auto status = StartAndWait(
+      exe_.string(), exe_.string() + " " + demo.string() + " /h /c:", kCommandLineVariable);
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Listing(demos_),
