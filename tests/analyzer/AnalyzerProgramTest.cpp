@@ -228,6 +228,19 @@ TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {
   EXPECT_EQ(o.out, "");  // no console log was asked for
 }
 
+// A demo named like its own page, in the temporary folder but spelt another way: the page
+// would land on the demo itself.
+TEST_F(ProgramTest, NeverWritesOverTheDemoHoweverItIsSpelt) {
+  const fs::path demo = PutDemo("x.html", testing::Quake1Demo());
+  env_["TMPDIR"] = demos_.string();
+  const Outcome o = Run((demos_ / "." / "x.html").string(), " /h /temp /c:");
+  EXPECT_EQ(o.status, 5) << o.err;
+  EXPECT_TRUE(Contains(o.err, "would replace the demo itself")) << o.err;
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{"x.html"});
+  const std::vector<unsigned char> bytes = testing::Quake1Demo();
+  EXPECT_EQ(Slurp(demo), Text(bytes.begin(), bytes.end()));
+}
+
 TEST_F(ProgramTest, EscapesTextFromTheDemo) {
   // "<i>" in the alternate font, and plain markup in the level title.
   const fs::path demo = PutDemo("x.dem", testing::Quake1Demo(15, "\xBC\xE9\xBE&co", "<b>Hall</b>"));
