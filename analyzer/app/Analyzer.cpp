@@ -37,7 +37,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
+    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
   } catch (const CommandLineError& e) {
     err << me << ": " << e.what() << "\n"
         << "usage: " << me
