@@ -129,7 +129,7 @@ std::optional<std::size_t> ParseUpToConfig(View tail, AnalyzerRequest& r) {
     if (tail.substr(kChart.size()).starts_with(kConfig)) {
       r.chartTypeGiven = true;
       tail.remove_prefix(kChart.size());
-    } else if (tail.substr(kChart.size() + 1).starts_with(kConfig)) {
+    } else if (tail.size() > kChart.size() && tail.substr(kChart.size() + 1).starts_with(kConfig)) {
       r.chartTypeGiven = true;
       r.chartType = Text(tail.substr(kChart.size(), 1));
       tail.remove_prefix(kChart.size() + 1);

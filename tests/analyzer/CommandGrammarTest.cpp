@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Bad{"", "empty"}, Bad{kWinExe, "does not read as"},
                       Bad{kWinExe + " " + kWinDemo, "does not read as"},
                       Bad{kWinExe + " " + kWinDemo + " /a /h", "does not read as"},
+                      Bad{kWinExe + " " + kWinDemo + " /b", "does not read as"},
                       // The composer's line for an empty demo, raw and with blanks folded.
                       Bad{kWinExe + "  /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
                       Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
