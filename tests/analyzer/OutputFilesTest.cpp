@@ -185,9 +185,11 @@ TEST_F(StagedFilesTest, ClearsOnlyItsOwnStaleTemporaries) {
       "a.html.Ab3dE9",              // what a user's own tool might leave
   };
   for (const Text& name : others) put(name.c_str(), true);
+  // A folder of that shape is no file of ours, whatever its age (where its time can be set).
   fs::create_directory(dir_ / ".b.html.kelbo-tmp-Ab3dE9");
+  std::error_code ignored;
   fs::last_write_time(dir_ / ".b.html.kelbo-tmp-Ab3dE9",
-                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+                      fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
 
   {
     StagedFiles files;
