@@ -37,7 +37,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
+    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
   } catch (const CommandLineError& e) {
     err << me << ": " << e.what() << "\n"
         << "usage: " << me
@@ -84,7 +84,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   }
   for (const PlannedFile& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
-    if (SamePath(f.path, request.demo)) {
+    if (SameFile(f.path, request.demo)) {
       err << me << ": the result file " << f.path
           << " would replace the demo itself; no result file was written\n";
       return kExitWriteFailed;
@@ -97,7 +97,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     for (const PlannedFile& f : files) staged.Add(f.path, Contents(f.kind, facts));
     staged.Commit();
   } catch (const std::exception& e) {
-    err << me << ": " << e.what() << "; no result file was written\n";
+    err << me << ": " << e.what() << "\n";
     return kExitWriteFailed;
   }
 
