@@ -218,7 +218,9 @@ TEST_P(RealEventsTest, TellTheLevelPlayersLinesAndEnd) {
   }
   // No printed line keeps its newline: lines are split there.
   for (const PrintLine& p : r.prints) {
-    if (!p.centre) EXPECT_EQ(p.text.find('\n'), Text::npos) << p.text;
+    if (!p.centre) {
+      EXPECT_EQ(p.text.find('\n'), Text::npos) << p.text;
+    }
   }
   // Time only moves forward within the one level.
   EXPECT_TRUE(std::is_sorted(r.times.begin(), r.times.end()));
