@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs="${KELBO_JOBS:-$(nproc)}"
 [ "$jobs" -gt 8 ] && jobs=8
 
 bash scripts/test-windows.sh
