@@ -3,7 +3,9 @@
 //   - the full analysis (every output the command line can ask for) of a demo of at least
 //     50 MB, made by chaining the blocks of the real Quake 1 demos, against a plain read of
 //     the same file; also its throughput;
-//   - the peak memory of kelbo1.exe analysing that demo against one of at least 5 MB.
+//   - the peak memory of that full analysis, each in a fresh process, against the same for a
+//     chained demo of at least 5 MB;
+//   - the reading of a demo that holds 160,000 distinct player names.
 // Runs alternate and the fastest of each is taken, so a busy machine slows both alike.
 //
 //   analyzer_bench [megabytes] [rounds]

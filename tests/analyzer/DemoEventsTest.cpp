@@ -353,6 +353,26 @@ TEST(PrintJoining, Quake1LinesAreJoinedAcrossMessagesAndBlocks) {
   EXPECT_EQ(centre->text, "centre\nprint");
 }
 
+// A text that never ends its line cannot make the reader hold it all.
+TEST(PrintJoining, AnEndlessLineGoesOutInPiecesOfBoundedSize) {
+  Bytes first = Q1ServerInfo();
+  std::vector<Bytes> blocks = {first};
+  Text sent;
+  for (int i = 0; i < 100; ++i) {
+    const std::string piece(2000, static_cast<char>('a' + i % 26));
+    blocks.push_back(Q1Print(piece));
+    sent += piece;
+  }
+  const Recorder r = Read(Q1Demo(blocks), "x.dem");
+  ASSERT_GT(r.prints.size(), 1u);
+  Text joined;
+  for (const PrintLine& p : r.prints) {
+    EXPECT_LE(p.text.size(), 64u * 1024u + 2000u);
+    joined += p.text;
+  }
+  EXPECT_EQ(joined, sent);
+}
+
 TEST(PrintJoining, AnOpenLineEndsAtTheNextLevel) {
   Bytes first = Q1ServerInfo();
   first.Append(Q1Print("half a line"));
