@@ -124,14 +124,7 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const unsigned char* p = m.Here();
-      const std::size_t left = m.Remaining();
-      std::size_t used = 0;
-      for (std::size_t n = 0; used < left && (p[used] & 0x80) != 0; used += n) {
-        n = EntityBytes(p + used, left - used);
-        if (n == 0) break;
-      }
-      m.Skip(used);
+      m.Skip(EntityRun(m.Here(), m.Remaining()));
       if (!m.AtEnd()) Message(m);
     });
   }
@@ -392,26 +385,35 @@ class Quake1Parser final {
     r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
-  // The length of the entity update at p, 0 when it runs past `left`.
-  std::size_t EntityBytes(const unsigned char* p, std::size_t left) const {
-    std::uint32_t bits = p[0] & 0x7Fu;
-    std::size_t header = 1;
-    if (bits & 1) {
-      if (header >= left) return 0;
-      bits |= static_cast<std::uint32_t>(p[header++]) << 8;
-    }
-    if (Extended()) {
-      if (bits & (1u << 15)) {
-        if (header >= left) return 0;
-        bits |= static_cast<std::uint32_t>(p[header++]) << 16;
+  // The bytes the run of whole entity updates at p takes, up to `left`.
+  std::size_t EntityRun(const unsigned char* p, std::size_t left) const {
+    const bool extended = Extended();
+    const FieldSizes& sizes = entitySize_;
+    std::size_t used = 0;
+    while (used < left && (p[used] & 0x80) != 0) {
+      const unsigned char* at = p + used;
+      const std::size_t room = left - used;
+      std::uint32_t bits = at[0] & 0x7Fu;
+      std::size_t header = 1;
+      if (bits & 1) {
+        if (header >= room) break;
+        bits |= static_cast<std::uint32_t>(at[header++]) << 8;
       }
-      if (bits & (1u << 23)) {
-        if (header >= left) return 0;
-        bits |= static_cast<std::uint32_t>(p[header++]) << 24;
+      if (extended) {
+        if (bits & (1u << 15)) {
+          if (header >= room) break;
+          bits |= static_cast<std::uint32_t>(at[header++]) << 16;
+        }
+        if (bits & (1u << 23)) {
+          if (header >= room) break;
+          bits |= static_cast<std::uint32_t>(at[header++]) << 24;
+        }
       }
+      const std::size_t n = header + sizes.Of(bits);
+      if (n > room) break;
+      used += n;
     }
-    const std::size_t n = header + entitySize_.Of(bits);
-    return n <= left ? n : 0;
+    return used;
   }
 
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
