@@ -124,12 +124,16 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      m.Skip(EntityRun(m.Here(), m.Remaining()));
+      const std::size_t run = EntityRun(m.Here(), m.Remaining());
+      if (run > 0) closed_ = false;
+      m.Skip(run);
       if (!m.AtEnd()) Message(m);
     });
   }
 
   bool SawServerInfo() const { return protocol_ != 0; }
+  // Whether the last message read is the disconnect a finished recording ends with.
+  bool Closed() const { return closed_; }
   void Finish() { prints_.Flush(); }
 
  private:
@@ -146,6 +150,7 @@ class Quake1Parser final {
 
   [[gnu::noinline]] void OtherMessage(ByteReader& r, std::uint8_t code) {
     const auto op = static_cast<Quake1Op>(code);
+    closed_ = op == Quake1Op::Disconnect;
     switch (op) {
       case Quake1Op::Nop:
       case Quake1Op::Disconnect:
@@ -417,6 +422,7 @@ class Quake1Parser final {
   }
 
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
+    closed_ = false;
     std::uint32_t bits = op & 0x7F;
     if (bits & 1) bits |= static_cast<std::uint32_t>(r.Byte()) << 8;
     if (Extended()) {
@@ -494,6 +500,7 @@ class Quake1Parser final {
   FieldSizes clientDataSize_;
   int maxClients_ = 0;
   int recorderSlot_ = -1;
+  bool closed_ = false;
 };
 
 std::int32_t LongAt(const unsigned char* p) {
@@ -559,6 +566,11 @@ void ReadQuake1(DemoInput& in, EventSink& sink) {
     const std::int32_t length = LongAt(in.Data());
     in.Advance(kBlockHeader);
     framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });
+  }
+  // The game ends every recording it stops with a disconnect; a demo without one at its end
+  // stopped with the client, between two blocks.
+  if (!framing.CutOff() && !parser.Closed()) {
+    framing.MarkCutOff("the demo ends without the disconnect that closes a finished recording");
   }
   parser.Finish();
   framing.Finish(parser.SawServerInfo(), "not a Quake 1 demo: it holds no server info");
