@@ -65,6 +65,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     err << me << ": cannot read the demo " << request.demo << ": " << e.what() << "\n";
     return kExitBadDemo;
   }
+  if (facts.demo.cutOff) {
+    // The match happened: its numbers up to the cut are worth having.
+    err << me << ": warning: the demo " << request.demo << " is cut off ("
+        << facts.demo.cutOffReason << "); it was read up to its last whole message\n";
+  }
   try {
     facts.config = LoadConfig(request.configFile);
   } catch (const ConfigError& e) {
