@@ -179,8 +179,9 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   const Outcome o = Run(demo.string(), " /h /c:" + config + " /lich");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(Listing(demos_), (std::vector<Text>{"e1m1 final-log.html", "e1m1 final.dem",
-                                                "e1m1 final.html", "e1m1 final.log"}));
+  EXPECT_EQ(Listing(demos_),
+            (std::vector<Text>{"e1m1 final-console.txt", "e1m1 final-log.html", "e1m1 final.dem",
+                               "e1m1 final.html", "e1m1 final.log"}));
   const Text page = Slurp(demos_ / "e1m1 final.html");
   for (const Text& fact :
        {Text("<td>") + demo.string() + "</td>", Text("<td>Quake 1</td>"), Text("<td>15</td>"),
@@ -191,8 +192,11 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   }
   const Text log = Slurp(demos_ / "e1m1 final.log");
   EXPECT_TRUE(Contains(log, "Map: e1m1\n"));
-  EXPECT_TRUE(Contains(log, "Config file: " + config + "\n"));
-  EXPECT_EQ(o.out, log);  // the console log is the same text
+  EXPECT_TRUE(Contains(log, "Configuration: " + config + " does not exist; defaults used\n"));
+  // The console log is the demo's own console, in a file: no one reads standard output.
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(Slurp(demos_ / "e1m1 final-console.txt"),
+            "Console of " + demo.string() + "\n[0:00.0] hello\n");
   EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-log.html"), "Map: e1m1"));
 }
 
@@ -375,11 +379,12 @@ TEST_P(OpenerTest, OpensTheCreatedFilesOfTheKindAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenerTest,
-    ::testing::Values(OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
-                      OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
-                      OpenCase{"logs only", " /al /h /c: /lich", {"o-log.html", "o.log"}},
-                      OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
-                      OpenCase{"nothing asked to open", " /h /c: /li", {}}),
+    ::testing::Values(
+        OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
+        OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
+        OpenCase{"logs only", " /al /h /c: /lich", {"o-console.txt", "o-log.html", "o.log"}},
+        OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
+        OpenCase{"nothing asked to open", " /h /c: /li", {}}),
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       Text name = info.param.name;
       for (char& c : name) {
