@@ -29,54 +29,12 @@ struct PlannedFile {
   Text path;
 };
 
-// Until the readers stream their events, the summary they give is told as events.
-stats::Demo CountDemo(const Text& path, bool keepConsole) {
-  const DemoInfo info = ReadDemoFile(path);
+// One pass over the file: the reader's summary for the pages, the count for everything else.
+stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nullptr) {
   stats::DemoCounter counter(path, {keepConsole});
-  demo::LevelStart start;
-  start.format = info.format;
-  start.protocol = info.protocol;
-  start.map = info.mapName;
-  start.title = info.levelTitle;
-  start.gameFolder = info.gameFolder;
-  start.gameType = info.deathmatch ? 1 : 0;
-  counter.OnLevelStart(start);
-  counter.OnTime(0.001);
-  for (std::size_t i = 0; i < info.playerNames.size(); ++i) {
-    demo::PlayerSlot slot;
-    slot.slot = static_cast<int>(i);
-    slot.change = demo::SlotChange::Joined;
-    slot.name = info.playerNames[i];
-    counter.OnPlayerSlot(slot);
-  }
-  counter.OnTime(0.001 + info.durationSeconds.value_or(0));
-  demo::DemoEnd end;
-  end.blocks = info.blocks;
-  end.size = info.size;
-  counter.OnEnd(end);
+  const DemoInfo info = ReadDemoFile(path, &counter);
+  if (summary) *summary = info;
   return counter.Finish();
-}
-
-// The summary the result page and the HTML log show, from the named demo's count.
-DemoInfo SummaryOf(const stats::Demo& d) {
-  DemoInfo info;
-  info.format = d.format;
-  info.protocol = d.protocol;
-  info.size = d.size;
-  info.blocks = d.blocks;
-  double duration = 0;
-  for (const stats::Section& s : d.sections) {
-    duration += s.duration;
-    if (info.mapName.empty()) {
-      info.mapName = s.map;
-      info.levelTitle = s.title;
-      info.gameFolder = s.gameFolder;
-      info.deathmatch = s.deathmatch;
-    }
-    for (const stats::Player& p : s.players) NotePlayerName(info, p.name);
-  }
-  if (!d.sections.empty()) info.durationSeconds = duration;
-  return info;
 }
 
 Text ConfigInWords(const AnalyzerConfig& config) {
@@ -119,8 +77,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   }
   const bool wantConsole = request.logKinds.find('c') != Text::npos;
   stats::Match match;
+  DemoInfo summary;
   try {
-    match.demos.push_back(CountDemo(request.demo, wantConsole));
+    match.demos.push_back(CountDemo(request.demo, wantConsole, &summary));
   } catch (const std::exception& e) {
     err << me << ": cannot read the demo " << shownDemo << ": " << e.what() << "\n";
     return kExitBadDemo;
@@ -156,7 +115,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   std::vector<stats::Alias> aliases;
   for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
-  facts.demo = SummaryOf(match.demos.front());
+  facts.demo = summary;
   for (stats::Demo& d : match.demos) {
     for (stats::Section& s : d.sections) {
       s = stats::ShownPlayers(s, request.keepNullplayers, values.topPlayers);
@@ -190,7 +149,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   // (frags that disagree, names it could not tell) only into the log.
   std::vector<Text> runWarnings = match.warnings;
   for (const stats::Demo& d : match.demos) {
-    for (const Text& w : d.warnings) runWarnings.push_back(EscapedControls(d.file) + ": " + w);
+    for (const Text& w : d.warnings) {
+      runWarnings.push_back("the demo " + EscapedControls(d.file) + " " + w);
+    }
   }
 
   render::RunNotes notes;

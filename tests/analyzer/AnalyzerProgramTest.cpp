@@ -295,6 +295,13 @@ std::vector<unsigned char> Truncated() {
   return d;
 }
 
+// The CD track line and part of the first block's header.
+std::vector<unsigned char> NoWholeBlock() {
+  std::vector<unsigned char> d = testing::Quake1Demo();
+  d.resize(3 + 10);
+  return d;
+}
+
 class ProgramFailureTest : public ProgramTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
@@ -323,7 +330,7 @@ TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramFailureTest,
     ::testing::Values(
-        Failure{"truncated demo", "x.dem", Truncated(), " /h /c: /lic", 3, "truncated"},
+        Failure{"no whole block", "x.dem", NoWholeBlock(), " /h /c: /lic", 3, "truncated"},
         Failure{"garbage", "x.dem", Garbage(), " /h /c: /li", 3, "not a Quake 1 demo"},
         Failure{"empty file", "x.dem", {}, " /h /c: /li", 3, "empty"},
         Failure{"other protocol", "x.dm2", testing::Quake2Demo(56), " /h /c: /li", 3,
@@ -349,6 +356,17 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A client that crashed mid-match: the match is still counted, with a warning.
+TEST_F(ProgramTest, ACutOffDemoIsReadWithAWarning) {
+  const fs::path demo = PutDemo("cut.dem", Truncated());
+  const Outcome o = Run(demo.string(), " /h /c: /li");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: the demo " + demo.string() + " is cut off"))
+      << o.err;
+  EXPECT_TRUE(Contains(Slurp(demos_ / "cut.log"), "Cut off: the last block announces"));
+  EXPECT_TRUE(Contains(Slurp(demos_ / "cut.html"), "<td>e1m1</td>"));
+}
 
 TEST_F(ProgramTest, NoDemoOnTheLine) {
   const Outcome o = RunLine(exe_.string() + "  /a /h /temp /c: /li /gk+");
@@ -412,7 +430,7 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
   for (const Real& r : {Real{"nq15-dm-12players-dm6.dem", 0, "<li>Duke Nukem</li>"},
                         Real{"q2-34-duel-q2rdm2.dm2", 0, "<td>q2rdm2</td>"},
                         Real{"qw28-dm-2players-start.qwd", 0, "<li>Mongoose</li>"},
-                        Real{"nq15-dm-truncated-last-block.dem", 3, "truncated"},
+                        Real{"nq15-dm-truncated-last-block.dem", 0, "<td>dm6</td>"},
                         Real{"q2-56-variant.dm2", 3, "protocol 56"}}) {
     const fs::path copy = demos_ / ("real " + Text(r.file));
     fs::copy_file(kDemoDir / r.file, copy);
