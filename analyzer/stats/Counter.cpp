@@ -1,5 +1,6 @@
 #include "Counter.h"
 
+#include "Names.h"
 #include "Obituary.h"
 
 #include <algorithm>
@@ -19,14 +20,7 @@ const char* const kQuake1Colours[] = {"white", "brown",       "light blue", "gre
                                       "olive", "orange",      "peach",      "purple", "magenta",
                                       "tan",   "light green", "yellow",     "blue"};
 
-Text Plain(const Text& raw) {
-  Text out;
-  for (char c : raw) {
-    const unsigned char m = static_cast<unsigned char>(c) & 0x7F;
-    out += m < 0x20 || m == 0x7F ? '_' : static_cast<char>(m);
-  }
-  return out;
-}
+Text Plain(const Text& raw) { return ReadableName(raw); }
 
 Text HoleNote(const Section& s) {
   if (s.holes == 0) return {};
