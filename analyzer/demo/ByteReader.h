@@ -18,6 +18,8 @@ class ByteReader final {
       : data_(data), size_(size), base_(fileOffset) {}
 
   std::size_t Remaining() const { return size_ - pos_; }
+  // The unread bytes, for a caller that measures several messages at once before Skip.
+  const unsigned char* Here() const { return data_ + pos_; }
   bool AtEnd() const { return pos_ == size_; }
   std::size_t FileOffset() const { return base_ + pos_; }
 

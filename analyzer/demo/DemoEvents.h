@@ -18,7 +18,8 @@
 // with each level; QuakeWorld the client's frame time); it comes whenever the clock moves,
 // before that moment's messages (QuakeWorld also right after each LevelStart). Times that are not
 // finite numbers never come. OnEnd comes last, once, also for a cut-off demo; nothing comes
-// after it. A reader that throws (DemoError, UnsupportedProtocol) sends no OnEnd.
+// after it. A reader that throws (DemoError, UnsupportedProtocol) sends no OnEnd. Prints can
+// come before the first LevelStart (a Quake 1 server greets ahead of its level's facts).
 namespace kelbo::demo {
 
 // A serverinfo (Quake 1) or serverdata (QuakeWorld, Quake 2): a new level, so a new section.

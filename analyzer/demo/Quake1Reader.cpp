@@ -2,7 +2,9 @@
 #include "ReaderParts.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kelbo::demo {
 namespace {
@@ -83,12 +85,55 @@ Encoding EncodingForFlags(std::uint32_t flags) {
   return e;
 }
 
+// The bytes a message's flagged fields take, looked up a flag byte at a time: entity updates
+// are most of every demo, and this keeps them free of branches.
+class FieldSizes final {
+ public:
+  FieldSizes() = default;
+  // `size(bit)`: the bytes the field of that flag bit takes.
+  template <class Size>
+  explicit FieldSizes(Size&& size) {
+    for (int part = 0; part < 4; ++part) {
+      for (int value = 0; value < 256; ++value) {
+        std::uint16_t total = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (value & (1 << bit)) total += static_cast<std::uint16_t>(size(part * 8 + bit));
+        }
+        table_[part][value] = total;
+      }
+    }
+  }
+  void Add(std::size_t always) { always_ += always; }
+  std::size_t Of(std::uint32_t bits) const {
+    return always_ + table_[0][bits & 0xFF] + table_[1][(bits >> 8) & 0xFF] +
+           table_[2][(bits >> 16) & 0xFF] + table_[3][bits >> 24];
+  }
+
+ private:
+  std::uint16_t table_[4][256] = {};
+  std::size_t always_ = 0;
+};
+
 class Quake1Parser final {
  public:
-  explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {}
+  explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {
+    SetSizes();
+  }
 
   void Block(ByteReader& r, bool partial) {
-    ParseMessages(r, partial, [this](ByteReader& m) { Message(m); });
+    ParseMessages(r, partial, [this](ByteReader& m) {
+      // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
+      // one that does not fit is left to EntityUpdate to refuse.
+      const unsigned char* p = m.Here();
+      const std::size_t left = m.Remaining();
+      std::size_t used = 0;
+      for (std::size_t n = 0; used < left && (p[used] & 0x80) != 0; used += n) {
+        n = EntityBytes(p + used, left - used);
+        if (n == 0) break;
+      }
+      m.Skip(used);
+      if (!m.AtEnd()) Message(m);
+    });
   }
 
   bool SawServerInfo() const { return protocol_ != 0; }
@@ -99,9 +144,14 @@ class Quake1Parser final {
   void Coords(ByteReader& r, std::size_t n) { r.Skip(n * enc_.coordBytes); }
   void Angles(ByteReader& r, std::size_t n) { r.Skip(n * enc_.angleBytes); }
 
+  // Entity updates are most of every demo: they stay on the short path, the rest is called.
   void Message(ByteReader& r) {
     const std::uint8_t code = r.Byte();
     if (code & 0x80) return EntityUpdate(r, code);
+    OtherMessage(r, code);
+  }
+
+  [[gnu::noinline]] void OtherMessage(ByteReader& r, std::uint8_t code) {
     const auto op = static_cast<Quake1Op>(code);
     switch (op) {
       case Quake1Op::Nop:
@@ -258,6 +308,39 @@ class Quake1Parser final {
     sink_.OnLevelInfo(info);
   }
 
+  // The field sizes of the protocol and encoding in force, worked out once for each: a demo
+  // that changes level announces the same ones again.
+  void SetSizes() {
+    for (const KnownSizes& known : knownSizes_) {
+      if (known.protocol == protocol_ && known.enc.coordBytes == enc_.coordBytes &&
+          known.enc.angleBytes == enc_.angleBytes) {
+        entitySize_ = known.entity;
+        clientDataSize_ = known.clientData;
+        return;
+      }
+    }
+    std::uint32_t entityBytes = kEntityBytes;
+    std::uint32_t clientDataBytes = kClientDataBytes;
+    if (Extended()) {
+      entityBytes |= kEntityBytesExtended | (protocol_ == kProtocolRmq ? kEntityScale : 0u);
+      clientDataBytes |= kClientDataBytesExtended;
+    }
+    // The entity number, then a byte per flagged byte field, a coord per origin axis and an
+    // angle per angle, whatever their order.
+    entitySize_ = FieldSizes([&](int bit) -> std::size_t {
+      const std::uint32_t flag = 1u << bit;
+      if (flag & entityBytes) return 1;
+      if (flag & kEntityOrigin) return enc_.coordBytes;
+      if (flag & kEntityAngles) return enc_.angleBytes;
+      if (flag & kEntityLongNumber) return 1;  // two bytes instead of one
+      return 0;
+    });
+    entitySize_.Add(1);
+    clientDataSize_ =
+        FieldSizes([&](int bit) -> std::size_t { return (1u << bit) & clientDataBytes ? 1 : 0; });
+    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_});
+  }
+
   void ServerInfo(ByteReader& r) {
     const std::int32_t protocol = r.Long();
     if (protocol != kProtocolStandard && protocol != kProtocolFitz && protocol != kProtocolRmq) {
@@ -267,6 +350,7 @@ class Quake1Parser final {
     }
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
+    SetSizes();
     LevelStart level;
     level.format = DemoFormat::Quake1;
     level.protocol = protocol;
@@ -304,16 +388,30 @@ class Quake1Parser final {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    std::size_t n = 4 + 2 + 6;  // items, health, ammo and the active weapon
-    for (int bit : {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14}) {
-      if (bits & (1u << bit)) ++n;
+    // Items, health, ammo and the active weapon always; a byte for each flagged field.
+    r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
+  }
+
+  // The length of the entity update at p, 0 when it runs past `left`.
+  std::size_t EntityBytes(const unsigned char* p, std::size_t left) const {
+    std::uint32_t bits = p[0] & 0x7Fu;
+    std::size_t header = 1;
+    if (bits & 1) {
+      if (header >= left) return 0;
+      bits |= static_cast<std::uint32_t>(p[header++]) << 8;
     }
     if (Extended()) {
-      for (int bit : {16, 17, 18, 19, 20, 21, 22, 24, 25}) {
-        if (bits & (1u << bit)) ++n;
+      if (bits & (1u << 15)) {
+        if (header >= left) return 0;
+        bits |= static_cast<std::uint32_t>(p[header++]) << 16;
+      }
+      if (bits & (1u << 23)) {
+        if (header >= left) return 0;
+        bits |= static_cast<std::uint32_t>(p[header++]) << 24;
       }
     }
-    r.Skip(n);
+    const std::size_t n = header + entitySize_.Of(bits);
+    return n <= left ? n : 0;
   }
 
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
@@ -323,24 +421,7 @@ class Quake1Parser final {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    std::size_t n = bits & (1u << 14) ? 2 : 1;
-    for (int bit : {10, 6, 11, 12, 13}) {  // model, frame, colormap, skin, effects
-      if (bits & (1u << bit)) ++n;
-    }
-    for (int bit : {1, 2, 3}) {  // origin
-      if (bits & (1u << bit)) n += enc_.coordBytes;
-    }
-    for (int bit : {8, 4, 9}) {  // angles
-      if (bits & (1u << bit)) n += enc_.angleBytes;
-    }
-    if (Extended()) {
-      if (bits & (1u << 16)) ++n;                                 // alpha
-      if (protocol_ == kProtocolRmq && (bits & (1u << 20))) ++n;  // scale
-      for (int bit : {17, 18, 19}) {
-        if (bits & (1u << bit)) ++n;
-      }
-    }
-    r.Skip(n);
+    r.Skip(entitySize_.Of(bits));
   }
 
   void Static(ByteReader& r) {
@@ -379,12 +460,36 @@ class Quake1Parser final {
     }
   }
 
+  // Entity update flag bits: model, frame, colormap, skin, effects (a byte each); with 666
+  // and 999 also alpha and the frame, model and lerp extensions; with 999 the scale.
+  static constexpr std::uint32_t kEntityBytes =
+      (1u << 10) | (1u << 6) | (1u << 11) | (1u << 12) | (1u << 13);
+  static constexpr std::uint32_t kEntityBytesExtended =
+      (1u << 16) | (1u << 17) | (1u << 18) | (1u << 19);
+  static constexpr std::uint32_t kEntityScale = 1u << 20;
+  static constexpr std::uint32_t kEntityOrigin = (1u << 1) | (1u << 2) | (1u << 3);
+  static constexpr std::uint32_t kEntityAngles = (1u << 8) | (1u << 4) | (1u << 9);
+  static constexpr std::uint32_t kEntityLongNumber = 1u << 14;
+  // Client data flag bits with a byte each: view height, ideal pitch, punch and velocity per
+  // axis, weapon frame, armour, weapon; with 666 and 999 the high bytes of the extensions.
+  static constexpr std::uint32_t kClientDataBytes = 0xFFu | (1u << 12) | (1u << 13) | (1u << 14);
+  static constexpr std::uint32_t kClientDataBytesExtended = (0x7Fu << 16) | (1u << 24) | (1u << 25);
+
   EventSink& sink_;
   SlotTable slots_;
   PrintJoiner prints_;
   Clock clock_;
   std::int32_t protocol_ = 0;
   Encoding enc_;
+  struct KnownSizes {
+    std::int32_t protocol;
+    Encoding enc;
+    FieldSizes entity;
+    FieldSizes clientData;
+  };
+  std::vector<KnownSizes> knownSizes_;  // one per protocol and encoding: a handful at most
+  FieldSizes entitySize_;
+  FieldSizes clientDataSize_;
   int maxClients_ = 0;
   int recorderSlot_ = -1;
 };
