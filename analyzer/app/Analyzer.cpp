@@ -55,7 +55,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
+    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
   } catch (const CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
@@ -137,7 +137,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   if (facts.config.json) files.push_back({FileKind::Json, JoinPath(folder, stem + ".json")});
   for (const PlannedFile& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
-    if (SamePath(f.path, request.demo)) {
+    if (SameFile(f.path, request.demo)) {
       err << me << ": the result file " << EscapedControls(f.path)
           << " would replace the demo itself; no result file was written\n";
       return kExitWriteFailed;
@@ -184,7 +184,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     for (const PlannedFile& f : files) staged.Add(f.path, contents(f.kind));
     staged.Commit();
   } catch (const std::exception& e) {
-    err << me << ": " << EscapedControls(e.what()) << "; no result file was written\n";
+    err << me << ": " << EscapedControls(e.what()) << "\n";
     return kExitWriteFailed;
   }
   for (const Text& w : runWarnings) err << me << ": warning: " << w << "\n";

@@ -3,6 +3,7 @@
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
 #include "MatchBuilder.h"
+#include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,8 @@ TEST_F(ProgramTest, FromTheLauncherAPathArrivesWhole) {
   const char* oldPath = std::getenv("PATH");
   const Text savedPath = oldPath ? oldPath : "";
   setenv("PATH", env_["PATH"].c_str(), 1);  // no desktop opener for the child
-  const auto status = StartAndWait(exe_.string(), exe_.string() + " " + demo.string() + " /h /c:");
+  const auto status = StartAndWait(
+      exe_.string(), exe_.string() + " " + demo.string() + " /h /c:", kCommandLineVariable);
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Listing(demos_),
@@ -229,6 +231,19 @@ TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {
   EXPECT_TRUE(Contains(page, "<td>Quake 2</td>"));
   EXPECT_TRUE(Contains(page, "this version does not produce graphs"));
   EXPECT_EQ(o.out, "");  // no console log was asked for
+}
+
+// A demo named like its own page, in the temporary folder but spelt another way: the page
+// would land on the demo itself.
+TEST_F(ProgramTest, NeverWritesOverTheDemoHoweverItIsSpelt) {
+  const fs::path demo = PutDemo("x.html", testing::Quake1Demo());
+  env_["TMPDIR"] = demos_.string();
+  const Outcome o = Run((demos_ / "." / "x.html").string(), " /h /temp /c:");
+  EXPECT_EQ(o.status, 5) << o.err;
+  EXPECT_TRUE(Contains(o.err, "would replace the demo itself")) << o.err;
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{"x.html"});
+  const std::vector<unsigned char> bytes = testing::Quake1Demo();
+  EXPECT_EQ(Slurp(demo), Text(bytes.begin(), bytes.end()));
 }
 
 TEST_F(ProgramTest, EscapesTextFromTheDemo) {
