@@ -318,6 +318,16 @@ void DemoCounter::Apply(const Obituary& o) {
   const int killer = o.killer.empty() ? -1 : PlayerFor(o.killer);
   const int victim = o.victim.empty() ? -1 : PlayerFor(o.victim);
   DeathKind kind = o.kind;
+  if (kind == DeathKind::Kill && killer >= 0 && victim < 0) {
+    // The victim had just left and the line prints the emptied name: the kill stands.
+    ++obituaries_;
+    ++s.unnamedVictims;
+    Player& k = s.players[killer];
+    ++k.kills;
+    ++k.killsByWeapon[o.weapon];
+    NoteFragChange(killer, o.cost);
+    return;
+  }
   const bool bothNamed = killer >= 0 && victim >= 0;
   if ((kind == DeathKind::Kill && !bothNamed) || (kind == DeathKind::TeamKill && killer < 0) ||
       ((kind == DeathKind::Suicide || kind == DeathKind::WorldDeath) && victim < 0)) {

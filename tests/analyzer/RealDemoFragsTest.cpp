@@ -17,10 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Why {
-  NoLine,        // the scoreboard moves with no line printed at all
-  Holes,         // the recording has holes: frags scored then have no line
-  NoVictimName,  // the line's victim name is empty, so no name can be matched
-  SharedNames,   // slots share names, the layout lists only the top 12
+  NoLine,       // the scoreboard moves with no line printed at all
+  Holes,        // the recording has holes: frags scored then have no line
+  SharedNames,  // slots share names, the layout lists only the top 12
 };
 
 struct Disagreement {
@@ -32,9 +31,6 @@ struct Disagreement {
 };
 
 const Disagreement kDisagreements[] = {
-    {"nq15-dm-9players-dm6.dem", "-=mikeBot=-", -1, Why::NoVictimName,
-     "\" was cremated by -=mikeBot=-\" half a second after shortncurly left: the victim's name "
-     "was already empty"},
     {"nq15-dm-12players-dm6.dem", "hasher", -1, Why::NoLine,
      "a point at 1:23.8 with no line printed anywhere near it"},
     {"nq15-dm-12players-dm6.dem", "Duke Nukem", -1, Why::NoLine,
@@ -93,7 +89,6 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
             })) << name;
             break;
           case Why::NoLine:
-          case Why::NoVictimName:
             EXPECT_EQ(s.holes, 0) << name << ": holes would explain it too";
             break;
         }
