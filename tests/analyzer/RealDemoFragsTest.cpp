@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace kelbo::stats {
@@ -99,6 +101,41 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
   for (const Disagreement& d : kDisagreements) {
     EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
         << d.demo << ": " << d.player << " agrees now";
+  }
+}
+
+// Cut anywhere, a real demo still counts into numbers that hold together: every death is a
+// kill's, a suicide's or (Quake 2) a team kill's, and no victim table holds more than the kills.
+TEST(RealDemoFrags, EveryCutOfARealDemoCountsConsistently) {
+  const fs::path dir = KELBO_DEMO_DIR;
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no real demos at " << dir;
+  for (const char* name :
+       {"nq15-dm-12players-dm6.dem", "qw28-dm-2players-start.qwd", "q2-34-dm-3bots.dm2"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty()) << name;
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 7919) {
+      DemoCounter counter(name);
+      demo::MemorySource source(bytes.data(), cut);
+      try {
+        demo::ReadDemoEvents(source, Text(name), counter);
+      } catch (const DemoError&) {
+        continue;  // too little left to be a demo
+      }
+      const Demo d = counter.Finish();
+      for (const Section& s : d.sections) {
+        int deaths = 0, accounted = -s.unnamedVictims;
+        for (const Player& p : s.players) {
+          deaths += p.deaths;
+          accounted += p.kills + p.suicides;
+          if (d.format == DemoFormat::Quake2) accounted += p.teamKills;
+          int tabled = 0;
+          for (int n : p.victims) tabled += n;
+          EXPECT_LE(tabled, p.kills) << name << " cut at " << cut;
+        }
+        EXPECT_EQ(deaths, accounted) << name << " cut at " << cut;
+      }
+    }
   }
 }
 
