@@ -11,7 +11,9 @@ namespace kelbo {
 // and means the defaults. The format is lines of `name = value`; blank lines and lines whose
 // first non-blank character is '#' or ';' are ignored; names are case-sensitive and blanks
 // around names and values are dropped. Known names:
-//   title = TEXT    the heading of the result page and the HTML log
+//   title = TEXT             the heading of the result page and the HTML log
+//   json = yes|no            whether NAME.json is written too
+//   alias = OLD NAME => NAME a player seen as OLD NAME counts as NAME (several lines allowed)
 // Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
 // later version still works.
 struct AnalyzerConfig {
@@ -19,6 +21,12 @@ struct AnalyzerConfig {
   Source source = Source::NotNamed;
   Text path;
   Text title = "Kelbo demo analysis";
+  bool json = false;
+  struct Alias {
+    Text from, to;
+    bool operator==(const Alias&) const = default;
+  };
+  std::vector<Alias> aliases;
   std::vector<Text> notes;  // what was ignored, one note per line
 };
 

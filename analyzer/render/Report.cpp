@@ -183,6 +183,7 @@ std::vector<Text> LogLines(const RunFacts& f) {
   for (const Text& option : OptionsInWords(f.request)) lines.push_back("  " + option);
   lines.push_back("Configuration: " + ConfigInWords(f.config));
   for (const Text& note : f.config.notes) lines.push_back("  " + note);
+  for (const Text& warning : f.warnings) lines.push_back("Warning: " + warning);
   for (const Text& file : f.createdFiles) lines.push_back("Writes: " + file);
   const Text graphs = GraphNote(f.request);
   if (!graphs.empty()) lines.push_back(graphs);
@@ -228,6 +229,9 @@ Text BuildResultPage(const RunFacts& f) {
     out += "<ul>\n";
     for (const Text& note : f.config.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";
     out += "</ul>\n";
+  }
+  for (const Text& warning : f.warnings) {
+    out += "<p class=\"warning\">Warning: " + HtmlEscape(warning) + "</p>\n";
   }
   const Text graphs = GraphNote(f.request);
   if (!graphs.empty()) out += "<p>" + HtmlEscape(graphs) + "</p>\n";

@@ -16,6 +16,7 @@ struct RunFacts {
   AnalyzerConfig config;
   std::vector<Text> createdFiles;  // every file this run writes, the report itself included
   Text charset = "utf-8";
+  std::vector<Text> warnings;  // a cut-off demo, option values out of range, ...
 };
 
 // Escapes the five characters that carry meaning in HTML text and attribute values.

@@ -2,6 +2,7 @@
 // at its blanks, the program file given apart. No real desktop opener is ever reached: PATH
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
+#include "MatchBuilder.h"
 #include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
@@ -185,8 +186,9 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   const Outcome o = Run(demo.string(), " /h /c:" + config + " /lich");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(Listing(demos_), (std::vector<Text>{"e1m1 final-log.html", "e1m1 final.dem",
-                                                "e1m1 final.html", "e1m1 final.log"}));
+  EXPECT_EQ(Listing(demos_),
+            (std::vector<Text>{"e1m1 final-console.txt", "e1m1 final-log.html", "e1m1 final.dem",
+                               "e1m1 final.html", "e1m1 final.log"}));
   const Text page = Slurp(demos_ / "e1m1 final.html");
   for (const Text& fact :
        {Text("<td>") + demo.string() + "</td>", Text("<td>Quake 1</td>"), Text("<td>15</td>"),
@@ -197,8 +199,11 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   }
   const Text log = Slurp(demos_ / "e1m1 final.log");
   EXPECT_TRUE(Contains(log, "Map: e1m1\n"));
-  EXPECT_TRUE(Contains(log, "Config file: " + config + "\n"));
-  EXPECT_EQ(o.out, log);  // the console log is the same text
+  EXPECT_TRUE(Contains(log, "Configuration: " + config + " does not exist; defaults used\n"));
+  // The console log is the demo's own console, in a file: no one reads standard output.
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(Slurp(demos_ / "e1m1 final-console.txt"),
+            "Console of " + demo.string() + "\n[0:00.0] hello\n");
   EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-log.html"), "Map: e1m1"));
 }
 
@@ -460,11 +465,12 @@ TEST_P(OpenerTest, OpensTheCreatedFilesOfTheKindAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenerTest,
-    ::testing::Values(OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
-                      OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
-                      OpenCase{"logs only", " /al /h /c: /lich", {"o-log.html", "o.log"}},
-                      OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
-                      OpenCase{"nothing asked to open", " /h /c: /li", {}}),
+    ::testing::Values(
+        OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
+        OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
+        OpenCase{"logs only", " /al /h /c: /lich", {"o-console.txt", "o-log.html", "o.log"}},
+        OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
+        OpenCase{"nothing asked to open", " /h /c: /li", {}}),
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       Text name = info.param.name;
       for (char& c : name) {
@@ -506,6 +512,161 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
       EXPECT_TRUE(Contains(o.err, r.fact)) << r.file << ": " << o.err;
     }
   }
+}
+
+// A match recorded in three demos: the other two beside the named one count too, in the order
+// of their numbers, players joined by name and by the configuration's aliases.
+class SeriesTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    using testing::Said;
+    PutDemo("final1.dem", testing::Quake1Match("dm4", {"Ranger", "Bob"},
+                                               {{"Bob was nailed by Ranger", 0, 1},
+                                                {"Ranger rides Bob's rocket", 1, 1}}));
+    PutDemo("final2.dem", testing::Quake1Match("dm6", {"Ranger", "Bob", "Spectator"},
+                                               {{"Bob was nailed by Ranger", 0, 1},
+                                                {"Bob was nailed by Ranger", 0, 2}}));
+    PutDemo("final10.dem", testing::Quake1Match("e1m2", {"Ranger [old]", "Bob"},
+                                                {{"Bob accepts Ranger [old]'s shaft", 0, 1},
+                                                 {"Bob becomes bored with life", 1, -1}}));
+    PutDemo("final3.qwd", testing::QuakeWorldDemo());  // another extension: not of the series
+    PutDemo("semi1.dem", testing::Quake1Demo());       // another stem
+    config_ = root_ / "kelbo1.cfg";
+    std::ofstream(config_) << "json = yes\nalias = Ranger [old] => Ranger\n";
+  }
+  fs::path config_;
+};
+
+TEST_F(SeriesTest, TheDemosBesideCountInNumericOrderAndACombinedTotalIsAdded) {
+  const Outcome o = Run((demos_ / "final2.dem").string(), " /c:" + config_.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const Text log = Slurp(demos_ / "final2.log");
+  const std::size_t first = log.find("== Demo 1 of 3: " + (demos_ / "final2.dem").string());
+  const std::size_t second = log.find("== Demo 2 of 3: " + (demos_ / "final1.dem").string());
+  const std::size_t third = log.find("== Demo 3 of 3: " + (demos_ / "final10.dem").string());
+  ASSERT_NE(first, Text::npos) << log;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(third, Text::npos);
+  const std::size_t combined = log.find("== Combined: dm6, dm4, e1m2");
+  ASSERT_NE(combined, Text::npos) << log;
+  // Ranger: 2 + 1 + 1 frags, 4 kills, 1 death; Bob: 0 + 1 - 1 frags; the spectator is null.
+  const Text total = log.substr(combined);
+  EXPECT_TRUE(Contains(total, "  Ranger      4      4       1         0")) << total;
+  EXPECT_TRUE(Contains(total, "  Bob         0      1       5         1")) << total;
+  EXPECT_FALSE(Contains(total, "Ranger [old]")) << total;
+  EXPECT_FALSE(Contains(log, "Spectator")) << log;
+  const Text json = Slurp(demos_ / "final2.json");
+  EXPECT_TRUE(Contains(json, "\"file\": \"" + (demos_ / "final2.dem").string()));
+  EXPECT_LT(json.find("final1.dem"), json.find("final10.dem"));
+}
+
+TEST_F(SeriesTest, SingleDemoOptionReadsOnlyTheNamedOne) {
+  const Outcome o = Run((demos_ / "final2.dem").string(), " /s /d /c:" + config_.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "final2.log");
+  EXPECT_TRUE(Contains(log, "== Demo: " + (demos_ / "final2.dem").string())) << log;
+  EXPECT_FALSE(Contains(log, "final1.dem"));
+  EXPECT_FALSE(Contains(log, "== Combined"));
+  EXPECT_TRUE(Contains(log, "Spectator"));  // kept by /d
+}
+
+TEST_F(SeriesTest, AnUnreadableDemoOfTheSeriesIsNamedAndTheOthersCount) {
+  PutDemo("final4.dem", Garbage());
+  const Outcome o = Run((demos_ / "final1.dem").string(), " /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text warning = "the demo " + (demos_ / "final4.dem").string() +
+                       " of the series cannot be read and is left out";
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + warning)) << o.err;
+  const Text log = Slurp(demos_ / "final1.log");
+  EXPECT_TRUE(Contains(log, warning)) << log;
+  EXPECT_TRUE(Contains(log, "== Demo 3 of 3: " + (demos_ / "final10.dem").string())) << log;
+}
+
+struct ValueCase {
+  const char* name;
+  Text tokens;
+  std::vector<Text> warnings;  // on standard error and in the log
+  std::vector<Text> shown, hidden;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionValueTest : public ProgramTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(OptionValueTest, OutOfRangeValuesAreWarnedAndTheRunGoesOn) {
+  const ValueCase& c = GetParam();
+  const fs::path demo =
+      PutDemo("duel.dem", testing::Quake1Match("dm6", {"High", "Low", "Idle"},
+                                               {{"Low was nailed by High", 0, 1},
+                                                {"High was nailed by Low", 1, 1},
+                                                {"Low rides High's rocket", 0, 2}}));
+  const Outcome o = Run(demo.string(), c.tokens);
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "duel.log");
+  for (const Text& w : c.warnings) {
+    EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + w)) << o.err;
+    EXPECT_TRUE(Contains(log, w)) << log;
+  }
+  if (c.warnings.empty()) {
+    EXPECT_EQ(o.err, "");
+  }
+  const Text board = log.substr(log.find("Scoreboard"));
+  for (const Text& name : c.shown) EXPECT_TRUE(Contains(board, "  " + name + " ")) << name;
+  for (const Text& name : c.hidden) EXPECT_FALSE(Contains(board, "  " + name + " ")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionValueTest,
+    ::testing::Values(
+        ValueCase{"top one", " /c: /t1 /li", {}, {"High"}, {"Low", "Idle"}},
+        ValueCase{"null players kept", " /d /c: /li", {}, {"High", "Low", "Idle"}, {}},
+        ValueCase{"null players left out", " /c: /li", {}, {"High", "Low"}, {"Idle"}},
+        ValueCase{"top with a letter",
+                  " /c: /t1x /li",
+                  {"the /t value \"1x\" is not a number of players from 1 to 99; every player "
+                   "is shown"},
+                  {"High", "Low"},
+                  {}},
+        ValueCase{"top zero",
+                  " /d /c: /t0 /li",
+                  {"the /t value \"0\" is not a number of players"},
+                  {"High", "Low", "Idle"},
+                  {}},
+        ValueCase{"empty top and chart type",
+                  " /b /c: /t /li",
+                  {"the /b value \"\" is not a chart type from 0 to 3; chart type 0 is used",
+                   "the /t value \"\" is not a number of players"},
+                  {"High", "Low"},
+                  {}},
+        ValueCase{"chart type out of range",
+                  " /b7 /c: /li",
+                  {"the /b value \"7\" is not a chart type from 0 to 3"},
+                  {"High"},
+                  {}},
+        ValueCase{"chart type in range", " /b3 /c: /li", {}, {"High"}, {}}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) {
+      Text name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+// A control character in the demo's file name never reaches the console or the log raw.
+TEST_F(ProgramTest, ControlCharactersInTheFileNameAreShownEscaped) {
+  const fs::path demo = PutDemo("evil\x1b[2J\x07.dem", Truncated());
+  const Outcome o = Run(demo.string(), " /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text shown = (demos_ / "evil\\x1B[2J\\x07.dem").string();
+  EXPECT_TRUE(Contains(o.err, "warning: the demo " + shown + " is cut off")) << o.err;
+  EXPECT_EQ(o.err.find('\x1b'), Text::npos);
+  const Text log = Slurp(demos_ / "evil\x1b[2J\x07.log");
+  EXPECT_TRUE(Contains(log, "== Demo: " + shown)) << log;
+  EXPECT_EQ(log.find('\x1b'), Text::npos);
+  EXPECT_EQ(log.find('\x07'), Text::npos);
 }
 
 }  // namespace

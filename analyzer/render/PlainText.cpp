@@ -1,0 +1,36 @@
+#include "PlainText.h"
+
+#include "analyzer/stats/Names.h"
+
+#include <cstdio>
+
+namespace kelbo::render {
+
+Text ReadableText(const Text& raw) { return stats::ReadableName(raw); }
+
+Text EscapedControls(const Text& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  Text out;
+  out.reserve(text.size());
+  for (char byte : text) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
+Text MinutesAndSeconds(double seconds) {
+  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
+  const long whole = static_cast<long>(seconds);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  return buffer;
+}
+
+}  // namespace kelbo::render
