@@ -51,6 +51,10 @@ class DemoInput final {
  public:
   explicit DemoInput(ByteSource& source);
 
+  // Bytes after the data that may always be read, so a parser can load a message's header
+  // whole before it knows how long the header is; their values mean nothing.
+  static constexpr std::size_t kSlack = 16;
+
   // Makes the next n bytes available; false when the data ends first (Available() then says
   // how many there are).
   bool Ensure(std::size_t n);

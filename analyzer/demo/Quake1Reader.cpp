@@ -103,15 +103,18 @@ class FieldSizes final {
       }
     }
   }
-  void Add(std::size_t always) { always_ += always; }
-  std::size_t Of(std::uint32_t bits) const {
-    return always_ + table_[0][bits & 0xFF] + table_[1][(bits >> 8) & 0xFF] +
-           table_[2][(bits >> 16) & 0xFF] + table_[3][bits >> 24];
+  // Bytes every message takes, whatever its flags.
+  void Add(std::uint16_t always) {
+    for (std::uint16_t& entry : table_[0]) entry = static_cast<std::uint16_t>(entry + always);
   }
+  std::size_t Of(std::uint32_t bits) const {
+    return Part(0, bits & 0xFF) + Part(1, (bits >> 8) & 0xFF) + Part(2, (bits >> 16) & 0xFF) +
+           Part(3, bits >> 24);
+  }
+  std::size_t Part(int part, std::uint32_t flagByte) const { return table_[part][flagByte]; }
 
  private:
   std::uint16_t table_[4][256] = {};
-  std::size_t always_ = 0;
 };
 
 class Quake1Parser final {
@@ -124,7 +127,8 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const std::size_t run = EntityRun(m.Here(), m.Remaining());
+      const std::size_t run = Extended() ? EntityRun<true>(m.Here(), m.Remaining())
+                                         : EntityRun<false>(m.Here(), m.Remaining());
       if (run > 0) closed_ = false;
       m.Skip(run);
       if (!m.AtEnd()) Message(m);
@@ -323,17 +327,20 @@ class Quake1Parser final {
       entityBytes |= kEntityBytesExtended | (protocol_ == kProtocolRmq ? kEntityScale : 0u);
       clientDataBytes |= kClientDataBytesExtended;
     }
-    // The entity number, then a byte per flagged byte field, a coord per origin axis and an
-    // angle per angle, whatever their order.
+    // The whole update: its opcode, the flag bytes each flag byte's top bit announces, the
+    // entity number, then a byte per flagged byte field, a coord per origin axis and an angle
+    // per angle, whatever their order.
+    const std::uint32_t moreFlags = 1u | (Extended() ? (1u << 15) | (1u << 23) : 0u);
     entitySize_ = FieldSizes([&](int bit) -> std::size_t {
       const std::uint32_t flag = 1u << bit;
+      if (flag & moreFlags) return 1;
       if (flag & entityBytes) return 1;
       if (flag & kEntityOrigin) return enc_.coordBytes;
       if (flag & kEntityAngles) return enc_.angleBytes;
       if (flag & kEntityLongNumber) return 1;  // two bytes instead of one
       return 0;
     });
-    entitySize_.Add(1);
+    entitySize_.Add(2);
     clientDataSize_ =
         FieldSizes([&](int bit) -> std::size_t { return (1u << bit) & clientDataBytes ? 1 : 0; });
     knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_});
@@ -390,46 +397,39 @@ class Quake1Parser final {
     r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
-  // The bytes the run of whole entity updates at p takes, up to `left`.
+  // The bytes the run of whole entity updates at p takes, up to `left`. The flag bytes after
+  // the first are loaded before it is known whether they are there (the input's slack makes
+  // that safe) and masked off when not, so an update's length takes no branch.
+  template <bool kExtended>
   std::size_t EntityRun(const unsigned char* p, std::size_t left) const {
-    const bool extended = Extended();
     const FieldSizes& sizes = entitySize_;
     std::size_t used = 0;
     while (used < left && (p[used] & 0x80) != 0) {
       const unsigned char* at = p + used;
-      const std::size_t room = left - used;
-      std::uint32_t bits = at[0] & 0x7Fu;
-      std::size_t header = 1;
-      if (bits & 1) {
-        if (header >= room) break;
-        bits |= static_cast<std::uint32_t>(at[header++]) << 8;
+      const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
+      std::size_t n = sizes.Part(0, at[0]) + sizes.Part(1, b1);
+      if constexpr (kExtended) {
+        const std::uint32_t b2 = at[2] & (0u - (b1 >> 7));
+        const std::uint32_t b3 = at[3] & (0u - (b2 >> 7));
+        n += sizes.Part(2, b2) + sizes.Part(3, b3);
       }
-      if (extended) {
-        if (bits & (1u << 15)) {
-          if (header >= room) break;
-          bits |= static_cast<std::uint32_t>(at[header++]) << 16;
-        }
-        if (bits & (1u << 23)) {
-          if (header >= room) break;
-          bits |= static_cast<std::uint32_t>(at[header++]) << 24;
-        }
-      }
-      const std::size_t n = header + sizes.Of(bits);
-      if (n > room) break;
+      if (n > left - used) break;
       used += n;
     }
     return used;
   }
 
+  // An update the run left: one that does not fit its block, refused where it runs out.
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
     closed_ = false;
+    const std::size_t start = r.FileOffset() - 1;
     std::uint32_t bits = op & 0x7F;
     if (bits & 1) bits |= static_cast<std::uint32_t>(r.Byte()) << 8;
     if (Extended()) {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    r.Skip(entitySize_.Of(bits));
+    r.Skip(entitySize_.Of(bits) - (r.FileOffset() - start));
   }
 
   void Static(ByteReader& r) {
