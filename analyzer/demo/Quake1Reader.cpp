@@ -2,6 +2,9 @@
 #include "ReaderParts.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -121,6 +124,7 @@ class Quake1Parser final {
  public:
   explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {
     SetSizes();
+    SetQuietSizes();
   }
 
   void Block(ByteReader& r, bool partial) {
@@ -131,6 +135,17 @@ class Quake1Parser final {
                                          : EntityRun<false>(m.Here(), m.Remaining());
       if (run > 0) closed_ = false;
       m.Skip(run);
+      // Then the messages that tell nothing, or only the time, measured the same way; the
+      // rest, and one that does not fit, go the long way.
+      while (!m.AtEnd()) {
+        const unsigned char* at = m.Here();
+        const std::size_t n = QuietLength(at);
+        if (n == 0 || n > m.Remaining()) break;
+        closed_ = false;
+        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time)) clock_.Set(FloatAt(at + 1));
+        m.Skip(n);
+        if (!m.AtEnd() && (*m.Here() & 0x80) != 0) return;
+      }
       if (!m.AtEnd()) Message(m);
     });
   }
@@ -142,6 +157,78 @@ class Quake1Parser final {
 
  private:
   bool Extended() const { return protocol_ == kProtocolFitz || protocol_ == kProtocolRmq; }
+
+  static double FloatAt(const unsigned char* p) {
+    const auto bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                      (static_cast<std::uint32_t>(p[2]) << 16) |
+                      (static_cast<std::uint32_t>(p[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return static_cast<double>(value);
+  }
+
+  // The length of the message at `at` when it sends no event but the time, from its first
+  // bytes (the input's slack covers those past the block); 0 for any other message. These
+  // are most of what is not an entity update.
+  std::size_t QuietLength(const unsigned char* at) const {
+    const std::uint8_t code = at[0];
+    const std::size_t coords = 3 * enc_.coordBytes;
+    if (code == static_cast<std::uint8_t>(Quake1Op::TempEntity)) return tempEntitySize_[at[1]];
+    if (code == static_cast<std::uint8_t>(Quake1Op::ClientData)) {
+      std::uint32_t bits = at[1] | (static_cast<std::uint32_t>(at[2]) << 8);
+      std::size_t header = 3;
+      if (Extended()) {
+        if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(at[header++]) << 16;
+        if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(at[header++]) << 24;
+      }
+      return header + 4 + 2 + 6 + clientDataSize_.Of(bits);
+    }
+    if (code == static_cast<std::uint8_t>(Quake1Op::Sound)) {
+      const std::uint8_t mask = at[1];
+      const bool wide = Extended();
+      return 2 + (mask & 1) + ((mask >> 1) & 1) + (wide && (mask & 8) ? 3 : 2) +
+             (wide && (mask & 16) ? 2 : 1) + coords;
+    }
+    return fixedSize_[code];
+  }
+
+  // The lengths QuietLength looks up, for the encoding in force.
+  void SetQuietSizes() {
+    const std::size_t c = enc_.coordBytes;
+    const std::size_t a = enc_.angleBytes;
+    for (std::size_t type = 0; type < 256; ++type) {
+      const bool line = type == 5 || type == 6 || type == 9 || type == 13;
+      tempEntitySize_[type] = static_cast<std::uint8_t>(2 + (line         ? 2 + 6 * c
+                                                             : type == 12 ? 3 * c + 2
+                                                                          : 3 * c));
+    }
+    fixedSize_.fill(0);
+    const auto fixed = [this](Quake1Op op, std::size_t n) {
+      fixedSize_[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(1 + n);
+    };
+    fixed(Quake1Op::Nop, 0);
+    fixed(Quake1Op::KilledMonster, 0);
+    fixed(Quake1Op::FoundSecret, 0);
+    fixed(Quake1Op::SellScreen, 0);
+    fixed(Quake1Op::UpdateStat, 1 + 4);
+    fixed(Quake1Op::Version, 4);
+    fixed(Quake1Op::StopSound, 2);
+    fixed(Quake1Op::Time, 4);
+    fixed(Quake1Op::SetAngle, 3 * a);
+    fixed(Quake1Op::Particle, 3 * c + 3 + 2);
+    fixed(Quake1Op::Damage, 2 + 3 * c);
+    fixed(Quake1Op::SpawnStatic, 4 + 3 * c + 3 * a);
+    fixed(Quake1Op::SpawnBaseline, 2 + 4 + 3 * c + 3 * a);
+    fixed(Quake1Op::SetPause, 1);
+    fixed(Quake1Op::SignonNum, 1);
+    fixed(Quake1Op::SpawnStaticSound, 3 * c + 3);
+    fixed(Quake1Op::CdTrack, 2);
+    if (Extended()) {
+      fixed(Quake1Op::Bf, 0);
+      fixed(Quake1Op::Fog, 4 + 2);
+      fixed(Quake1Op::SpawnStaticSound2, 3 * c + 2 + 2);
+    }
+  }
   void Coords(ByteReader& r, std::size_t n) { r.Skip(n * enc_.coordBytes); }
   void Angles(ByteReader& r, std::size_t n) { r.Skip(n * enc_.angleBytes); }
 
@@ -318,6 +405,7 @@ class Quake1Parser final {
           known.enc.angleBytes == enc_.angleBytes) {
         entitySize_ = known.entity;
         clientDataSize_ = known.clientData;
+        entityPairSize_ = known.entityPairs.get();
         return;
       }
     }
@@ -343,7 +431,16 @@ class Quake1Parser final {
     entitySize_.Add(2);
     clientDataSize_ =
         FieldSizes([&](int bit) -> std::size_t { return (1u << bit) & clientDataBytes ? 1 : 0; });
-    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_});
+    // Without the extensions an update's length follows from its first two bytes alone.
+    auto pairs = std::make_unique<std::uint8_t[]>(std::size_t{1} << 16);
+    for (std::uint32_t first = 0; first < 256; ++first) {
+      for (std::uint32_t second = 0; second < 256; ++second) {
+        const std::uint32_t flags = first | ((first & 1) ? second << 8 : 0);
+        pairs[first | (second << 8)] = static_cast<std::uint8_t>(entitySize_.Of(flags));
+      }
+    }
+    entityPairSize_ = pairs.get();
+    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_, std::move(pairs)});
   }
 
   void ServerInfo(ByteReader& r) {
@@ -356,6 +453,7 @@ class Quake1Parser final {
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
     SetSizes();
+    SetQuietSizes();
     LevelStart level;
     level.format = DemoFormat::Quake1;
     level.protocol = protocol;
@@ -406,12 +504,14 @@ class Quake1Parser final {
     std::size_t used = 0;
     while (used < left && (p[used] & 0x80) != 0) {
       const unsigned char* at = p + used;
-      const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
-      std::size_t n = sizes.Part(0, at[0]) + sizes.Part(1, b1);
+      std::size_t n;
       if constexpr (kExtended) {
+        const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
         const std::uint32_t b2 = at[2] & (0u - (b1 >> 7));
         const std::uint32_t b3 = at[3] & (0u - (b2 >> 7));
-        n += sizes.Part(2, b2) + sizes.Part(3, b3);
+        n = sizes.Part(0, at[0]) + sizes.Part(1, b1) + sizes.Part(2, b2) + sizes.Part(3, b3);
+      } else {
+        n = entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
       }
       if (n > left - used) break;
       used += n;
@@ -494,10 +594,14 @@ class Quake1Parser final {
     Encoding enc;
     FieldSizes entity;
     FieldSizes clientData;
+    std::unique_ptr<std::uint8_t[]> entityPairs;
   };
   std::vector<KnownSizes> knownSizes_;  // one per protocol and encoding: a handful at most
   FieldSizes entitySize_;
   FieldSizes clientDataSize_;
+  std::array<std::uint8_t, 256> tempEntitySize_{};  // the whole message, by its type
+  std::array<std::uint8_t, 256> fixedSize_{};       // by opcode; 0: not of a fixed length
+  const std::uint8_t* entityPairSize_ = nullptr;    // by the first two bytes, unextended only
   int maxClients_ = 0;
   int recorderSlot_ = -1;
   bool closed_ = false;
