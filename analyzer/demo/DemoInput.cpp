@@ -33,8 +33,7 @@ std::size_t MemorySource::Read(unsigned char* into, std::size_t most) {
 
 DemoInput::DemoInput(ByteSource& source) : source_(source) {}
 
-bool DemoInput::Ensure(std::size_t n) {
-  if (end_ - begin_ >= n) return true;
+bool DemoInput::Refill(std::size_t n) {
   if (exhausted_) return false;
   if (buffer_.size() - begin_ < n + kReadSize + kSlack) {
     // Keep only what is still ahead, then make room for the piece and one more read.
