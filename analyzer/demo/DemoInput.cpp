@@ -33,20 +33,19 @@ std::size_t MemorySource::Read(unsigned char* into, std::size_t most) {
 
 DemoInput::DemoInput(ByteSource& source) : source_(source) {}
 
-bool DemoInput::Ensure(std::size_t n) {
-  if (end_ - begin_ >= n) return true;
+bool DemoInput::Refill(std::size_t n) {
   if (exhausted_) return false;
-  if (buffer_.size() - begin_ < n + kReadSize) {
+  if (buffer_.size() - begin_ < n + kReadSize + kSlack) {
     // Keep only what is still ahead, then make room for the piece and one more read.
     if (begin_ > 0 && end_ > begin_) {
       std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     }
     end_ -= begin_;
     begin_ = 0;
-    if (buffer_.size() < n + kReadSize) buffer_.resize(n + kReadSize);
+    if (buffer_.size() < n + kReadSize + kSlack) buffer_.resize(n + kReadSize + kSlack);
   }
   while (end_ - begin_ < n) {
-    const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - kSlack - end_);
     if (got == 0) {
       exhausted_ = true;
       return false;

@@ -51,9 +51,13 @@ class DemoInput final {
  public:
   explicit DemoInput(ByteSource& source);
 
+  // Bytes after the data that may always be read, so a parser can load a message's header
+  // whole before it knows how long the header is; their values mean nothing.
+  static constexpr std::size_t kSlack = 16;
+
   // Makes the next n bytes available; false when the data ends first (Available() then says
   // how many there are).
-  bool Ensure(std::size_t n);
+  bool Ensure(std::size_t n) { return end_ - begin_ >= n || Refill(n); }
   std::size_t Available() const { return end_ - begin_; }
   const unsigned char* Data() const { return buffer_.data() + begin_; }
   void Advance(std::size_t n) {
@@ -65,6 +69,8 @@ class DemoInput final {
   bool AtEnd() { return !Ensure(1); }
 
  private:
+  bool Refill(std::size_t n);
+
   ByteSource& source_;
   std::vector<unsigned char> buffer_;
   std::size_t begin_ = 0;

@@ -2,6 +2,9 @@
 #include "ReaderParts.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,30 +106,46 @@ class FieldSizes final {
       }
     }
   }
-  void Add(std::size_t always) { always_ += always; }
-  std::size_t Of(std::uint32_t bits) const {
-    return always_ + table_[0][bits & 0xFF] + table_[1][(bits >> 8) & 0xFF] +
-           table_[2][(bits >> 16) & 0xFF] + table_[3][bits >> 24];
+  // Bytes every message takes, whatever its flags.
+  void Add(std::uint16_t always) {
+    for (std::uint16_t& entry : table_[0]) entry = static_cast<std::uint16_t>(entry + always);
   }
+  std::size_t Of(std::uint32_t bits) const {
+    return Part(0, bits & 0xFF) + Part(1, (bits >> 8) & 0xFF) + Part(2, (bits >> 16) & 0xFF) +
+           Part(3, bits >> 24);
+  }
+  std::size_t Part(int part, std::uint32_t flagByte) const { return table_[part][flagByte]; }
 
  private:
   std::uint16_t table_[4][256] = {};
-  std::size_t always_ = 0;
 };
 
 class Quake1Parser final {
  public:
   explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {
     SetSizes();
+    SetQuietSizes();
   }
 
   void Block(ByteReader& r, bool partial) {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const std::size_t run = EntityRun(m.Here(), m.Remaining());
+      const std::size_t run = Extended() ? EntityRun<true>(m.Here(), m.Remaining())
+                                         : EntityRun<false>(m.Here(), m.Remaining());
       if (run > 0) closed_ = false;
       m.Skip(run);
+      // Then the messages that tell nothing, or only the time, measured the same way; the
+      // rest, and one that does not fit, go the long way.
+      while (!m.AtEnd()) {
+        const unsigned char* at = m.Here();
+        const std::size_t n = QuietLength(at);
+        if (n == 0 || n > m.Remaining()) break;
+        closed_ = false;
+        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time)) clock_.Set(FloatAt(at + 1));
+        m.Skip(n);
+        if (!m.AtEnd() && (*m.Here() & 0x80) != 0) return;
+      }
       if (!m.AtEnd()) Message(m);
     });
   }
@@ -138,6 +157,78 @@ class Quake1Parser final {
 
  private:
   bool Extended() const { return protocol_ == kProtocolFitz || protocol_ == kProtocolRmq; }
+
+  static double FloatAt(const unsigned char* p) {
+    const auto bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                      (static_cast<std::uint32_t>(p[2]) << 16) |
+                      (static_cast<std::uint32_t>(p[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return static_cast<double>(value);
+  }
+
+  // The length of the message at `at` when it sends no event but the time, from its first
+  // bytes (the input's slack covers those past the block); 0 for any other message. These
+  // are most of what is not an entity update.
+  std::size_t QuietLength(const unsigned char* at) const {
+    const std::uint8_t code = at[0];
+    const std::size_t coords = 3 * enc_.coordBytes;
+    if (code == static_cast<std::uint8_t>(Quake1Op::TempEntity)) return tempEntitySize_[at[1]];
+    if (code == static_cast<std::uint8_t>(Quake1Op::ClientData)) {
+      std::uint32_t bits = at[1] | (static_cast<std::uint32_t>(at[2]) << 8);
+      std::size_t header = 3;
+      if (Extended()) {
+        if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(at[header++]) << 16;
+        if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(at[header++]) << 24;
+      }
+      return header + 4 + 2 + 6 + clientDataSize_.Of(bits);
+    }
+    if (code == static_cast<std::uint8_t>(Quake1Op::Sound)) {
+      const std::uint8_t mask = at[1];
+      const bool wide = Extended();
+      return 2 + (mask & 1) + ((mask >> 1) & 1) + (wide && (mask & 8) ? 3 : 2) +
+             (wide && (mask & 16) ? 2 : 1) + coords;
+    }
+    return fixedSize_[code];
+  }
+
+  // The lengths QuietLength looks up, for the encoding in force.
+  void SetQuietSizes() {
+    const std::size_t c = enc_.coordBytes;
+    const std::size_t a = enc_.angleBytes;
+    for (std::size_t type = 0; type < 256; ++type) {
+      const bool line = type == 5 || type == 6 || type == 9 || type == 13;
+      tempEntitySize_[type] = static_cast<std::uint8_t>(2 + (line         ? 2 + 6 * c
+                                                             : type == 12 ? 3 * c + 2
+                                                                          : 3 * c));
+    }
+    fixedSize_.fill(0);
+    const auto fixed = [this](Quake1Op op, std::size_t n) {
+      fixedSize_[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(1 + n);
+    };
+    fixed(Quake1Op::Nop, 0);
+    fixed(Quake1Op::KilledMonster, 0);
+    fixed(Quake1Op::FoundSecret, 0);
+    fixed(Quake1Op::SellScreen, 0);
+    fixed(Quake1Op::UpdateStat, 1 + 4);
+    fixed(Quake1Op::Version, 4);
+    fixed(Quake1Op::StopSound, 2);
+    fixed(Quake1Op::Time, 4);
+    fixed(Quake1Op::SetAngle, 3 * a);
+    fixed(Quake1Op::Particle, 3 * c + 3 + 2);
+    fixed(Quake1Op::Damage, 2 + 3 * c);
+    fixed(Quake1Op::SpawnStatic, 4 + 3 * c + 3 * a);
+    fixed(Quake1Op::SpawnBaseline, 2 + 4 + 3 * c + 3 * a);
+    fixed(Quake1Op::SetPause, 1);
+    fixed(Quake1Op::SignonNum, 1);
+    fixed(Quake1Op::SpawnStaticSound, 3 * c + 3);
+    fixed(Quake1Op::CdTrack, 2);
+    if (Extended()) {
+      fixed(Quake1Op::Bf, 0);
+      fixed(Quake1Op::Fog, 4 + 2);
+      fixed(Quake1Op::SpawnStaticSound2, 3 * c + 2 + 2);
+    }
+  }
   void Coords(ByteReader& r, std::size_t n) { r.Skip(n * enc_.coordBytes); }
   void Angles(ByteReader& r, std::size_t n) { r.Skip(n * enc_.angleBytes); }
 
@@ -314,6 +405,7 @@ class Quake1Parser final {
           known.enc.angleBytes == enc_.angleBytes) {
         entitySize_ = known.entity;
         clientDataSize_ = known.clientData;
+        entityPairSize_ = known.entityPairs.get();
         return;
       }
     }
@@ -323,20 +415,32 @@ class Quake1Parser final {
       entityBytes |= kEntityBytesExtended | (protocol_ == kProtocolRmq ? kEntityScale : 0u);
       clientDataBytes |= kClientDataBytesExtended;
     }
-    // The entity number, then a byte per flagged byte field, a coord per origin axis and an
-    // angle per angle, whatever their order.
+    // The whole update: its opcode, the flag bytes each flag byte's top bit announces, the
+    // entity number, then a byte per flagged byte field, a coord per origin axis and an angle
+    // per angle, whatever their order.
+    const std::uint32_t moreFlags = 1u | (Extended() ? (1u << 15) | (1u << 23) : 0u);
     entitySize_ = FieldSizes([&](int bit) -> std::size_t {
       const std::uint32_t flag = 1u << bit;
+      if (flag & moreFlags) return 1;
       if (flag & entityBytes) return 1;
       if (flag & kEntityOrigin) return enc_.coordBytes;
       if (flag & kEntityAngles) return enc_.angleBytes;
       if (flag & kEntityLongNumber) return 1;  // two bytes instead of one
       return 0;
     });
-    entitySize_.Add(1);
+    entitySize_.Add(2);
     clientDataSize_ =
         FieldSizes([&](int bit) -> std::size_t { return (1u << bit) & clientDataBytes ? 1 : 0; });
-    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_});
+    // Without the extensions an update's length follows from its first two bytes alone.
+    auto pairs = std::make_unique<std::uint8_t[]>(std::size_t{1} << 16);
+    for (std::uint32_t first = 0; first < 256; ++first) {
+      for (std::uint32_t second = 0; second < 256; ++second) {
+        const std::uint32_t flags = first | ((first & 1) ? second << 8 : 0);
+        pairs[first | (second << 8)] = static_cast<std::uint8_t>(entitySize_.Of(flags));
+      }
+    }
+    entityPairSize_ = pairs.get();
+    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_, std::move(pairs)});
   }
 
   void ServerInfo(ByteReader& r) {
@@ -349,6 +453,7 @@ class Quake1Parser final {
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
     SetSizes();
+    SetQuietSizes();
     LevelStart level;
     level.format = DemoFormat::Quake1;
     level.protocol = protocol;
@@ -390,46 +495,41 @@ class Quake1Parser final {
     r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
-  // The bytes the run of whole entity updates at p takes, up to `left`.
+  // The bytes the run of whole entity updates at p takes, up to `left`. The flag bytes after
+  // the first are loaded before it is known whether they are there (the input's slack makes
+  // that safe) and masked off when not, so an update's length takes no branch.
+  template <bool kExtended>
   std::size_t EntityRun(const unsigned char* p, std::size_t left) const {
-    const bool extended = Extended();
     const FieldSizes& sizes = entitySize_;
     std::size_t used = 0;
     while (used < left && (p[used] & 0x80) != 0) {
       const unsigned char* at = p + used;
-      const std::size_t room = left - used;
-      std::uint32_t bits = at[0] & 0x7Fu;
-      std::size_t header = 1;
-      if (bits & 1) {
-        if (header >= room) break;
-        bits |= static_cast<std::uint32_t>(at[header++]) << 8;
+      std::size_t n;
+      if constexpr (kExtended) {
+        const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
+        const std::uint32_t b2 = at[2] & (0u - (b1 >> 7));
+        const std::uint32_t b3 = at[3] & (0u - (b2 >> 7));
+        n = sizes.Part(0, at[0]) + sizes.Part(1, b1) + sizes.Part(2, b2) + sizes.Part(3, b3);
+      } else {
+        n = entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
       }
-      if (extended) {
-        if (bits & (1u << 15)) {
-          if (header >= room) break;
-          bits |= static_cast<std::uint32_t>(at[header++]) << 16;
-        }
-        if (bits & (1u << 23)) {
-          if (header >= room) break;
-          bits |= static_cast<std::uint32_t>(at[header++]) << 24;
-        }
-      }
-      const std::size_t n = header + sizes.Of(bits);
-      if (n > room) break;
+      if (n > left - used) break;
       used += n;
     }
     return used;
   }
 
+  // An update the run left: one that does not fit its block, refused where it runs out.
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
     closed_ = false;
+    const std::size_t start = r.FileOffset() - 1;
     std::uint32_t bits = op & 0x7F;
     if (bits & 1) bits |= static_cast<std::uint32_t>(r.Byte()) << 8;
     if (Extended()) {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    r.Skip(entitySize_.Of(bits));
+    r.Skip(entitySize_.Of(bits) - (r.FileOffset() - start));
   }
 
   void Static(ByteReader& r) {
@@ -494,10 +594,14 @@ class Quake1Parser final {
     Encoding enc;
     FieldSizes entity;
     FieldSizes clientData;
+    std::unique_ptr<std::uint8_t[]> entityPairs;
   };
   std::vector<KnownSizes> knownSizes_;  // one per protocol and encoding: a handful at most
   FieldSizes entitySize_;
   FieldSizes clientDataSize_;
+  std::array<std::uint8_t, 256> tempEntitySize_{};  // the whole message, by its type
+  std::array<std::uint8_t, 256> fixedSize_{};       // by opcode; 0: not of a fixed length
+  const std::uint8_t* entityPairSize_ = nullptr;    // by the first two bytes, unextended only
   int maxClients_ = 0;
   int recorderSlot_ = -1;
   bool closed_ = false;

@@ -6,8 +6,7 @@
 
 namespace kelbo::demo {
 
-bool Framing::Header(std::size_t n) {
-  if (in_.Ensure(n)) return true;
+bool Framing::HeaderCutOff(std::size_t n) {
   const std::size_t there = in_.Available();
   if (there > 0) {
     MarkCutOff("the last block's header is cut off after " + std::to_string(there) + " of " +

@@ -28,7 +28,7 @@ class Framing final {
 
   // True when the next `n` header bytes are there; false at the end of the data, which is a
   // cut-off when some of the header is there.
-  bool Header(std::size_t n);
+  bool Header(std::size_t n) { return in_.Ensure(n) || HeaderCutOff(n); }
 
   // The next `length` bytes as one block, given to parse(ByteReader&, bool partial). A partial
   // block's parse keeps what it read before its first failing message.
@@ -66,6 +66,8 @@ class Framing final {
   void Finish(bool sawLevel, const char* noLevel);
 
  private:
+  bool HeaderCutOff(std::size_t n);
+
   DemoInput& in_;
   EventSink& sink_;
   std::int64_t blocks_ = 0;
