@@ -40,6 +40,13 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
     }
     if (name == "title") {
       config.title = value;
+    } else if (name == "theme") {
+      if (value == "auto" || value == "light" || value == "dark") {
+        config.theme = value;
+      } else {
+        config.notes.push_back("line " + std::to_string(number) + ": theme \"" + value +
+                               "\" is not auto, light or dark; auto used");
+      }
     } else {
       config.notes.push_back("line " + std::to_string(number) + ": unknown setting \"" + name +
                              "\" ignored");

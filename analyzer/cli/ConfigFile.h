@@ -12,6 +12,7 @@ namespace kelbo {
 // first non-blank character is '#' or ';' are ignored; names are case-sensitive and blanks
 // around names and values are dropped. Known names:
 //   title = TEXT    the heading of the result page and the HTML log
+//   theme = auto | light | dark   the pages' colours: the reader's system setting, or fixed
 // Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
 // later version still works.
 struct AnalyzerConfig {
@@ -19,6 +20,7 @@ struct AnalyzerConfig {
   Source source = Source::NotNamed;
   Text path;
   Text title = "Kelbo demo analysis";
+  Text theme = "auto";
   std::vector<Text> notes;  // what was ignored, one note per line
 };
 
