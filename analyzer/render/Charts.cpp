@@ -400,8 +400,10 @@ Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
   const double total = std::max(offset, 1.0);
 
   double labelWidth = 60;
-  for (const Line& l : lines) labelWidth = std::max(labelWidth, TextWidth(l.name + " 00") + 16);
-  const double width = 820, left = 48, right = std::min(labelWidth, 220.0), top = 52, bottom = 40;
+  for (const Line& l : lines) {
+    labelWidth = std::max(labelWidth, TextWidth(l.name.substr(0, 23) + " 000") + 16);
+  }
+  const double width = 820, left = 48, right = labelWidth, top = 52, bottom = 40;
   // Tall enough for every end label one below the other.
   const double height =
       std::max(400.0, top + bottom + 14.0 * static_cast<double>(lines.size()) + 8);
@@ -499,6 +501,10 @@ Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
   for (std::size_t k = 1; k < labels.size(); ++k) {
     labels[k].first = std::max(labels[k].first, labels[k - 1].first + 14);
   }
+  // Long names are cut in the labels; the description and the tooltips keep them whole.
+  const auto shortName = [](const Text& name) {
+    return name.size() > 22 ? name.substr(0, 20) + "..." : name;
+  };
   for (const auto& [y, l] : labels) {
     svg.Empty("circle", {{"cx", Num(X(l->lastTime))},
                          {"cy", Num(Y(l->last))},
@@ -510,7 +516,7 @@ Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
                   {"font-size", "12"},
                   {"fill", colours.Player(l->raw)},
                   {"font-weight", "600"}},
-                 l->name + " " + std::to_string(l->last));
+                 shortName(l->name) + " " + std::to_string(l->last));
   }
   if (lines.empty()) {
     svg.WithText(

@@ -46,9 +46,9 @@ Text QuakeColour(int colour) {
   return kQuakeColours[colour];
 }
 
-Text SeriesColour(int n, double lightness) {
+Text SeriesColour(int n, double lightness, double startHue) {
   // Steps of the golden angle keep any two neighbours in the sequence far apart in hue.
-  const double hue = std::fmod(20.0 + n * 137.508, 360.0) / 60.0;
+  const double hue = std::fmod(startHue + n * 137.508, 360.0) / 60.0;
   const double s = 0.68, l = lightness;
   const double chroma = (1 - std::fabs(2 * l - 1)) * s;
   const double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
@@ -104,7 +104,7 @@ RunColours::RunColours(const stats::Match& match) {
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   int w = 0;
-  for (const auto& [weapon, n] : order) weapons_[weapon] = SeriesColour(w++, 0.48);
+  for (const auto& [weapon, n] : order) weapons_[weapon] = SeriesColour(w++, 0.42, 88);
 }
 
 Text RunColours::Player(const Text& rawName) const {

@@ -26,6 +26,8 @@ class RunColours final {
 
 // The n-th of an endless sequence of colours, neighbours far apart in hue, readable on a light
 // and on a dark background alike.
-Text SeriesColour(int n, double lightness = 0.55);
+// Weapons take their own sequence (another start and shade), so a weapon's colour is no
+// player's.
+Text SeriesColour(int n, double lightness = 0.55, double startHue = 20);
 
 }  // namespace kelbo::render

@@ -69,7 +69,8 @@ SvgWriter::SvgWriter(Mode mode, double width, double height, const Text& id, con
     root.emplace_back("aria-labelledby", id + "-title " + id + "-desc");
   } else {
     root.emplace_back("class", "chart");
-    root.emplace_back("width", Num(width));
+    // A whole number: HTML's width attribute takes no fraction.
+    root.emplace_back("width", std::to_string(static_cast<long>(std::ceil(width))));
   }
   Open("svg", root);
   const bool ids = mode == Mode::File;
