@@ -1,10 +1,20 @@
 #include "Analyzer.h"
 
+#include "analyzer/app/Opening.h"
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
+#include "analyzer/cli/OptionValues.h"
 #include "analyzer/demo/DemoReader.h"
+#include "analyzer/io/Folder.h"
 #include "analyzer/io/OutputFiles.h"
+#include "analyzer/render/ConsoleText.h"
+#include "analyzer/render/Json.h"
+#include "analyzer/render/Outputs.h"
+#include "analyzer/render/PlainText.h"
 #include "analyzer/render/Report.h"
+#include "analyzer/render/TextLog.h"
+#include "analyzer/stats/Counter.h"
+#include "analyzer/stats/Series.h"
 #include "core/AnalyzerFacts.h"
 
 #include <ostream>
@@ -12,23 +22,76 @@
 namespace kelbo {
 namespace {
 
-enum class FileKind { ResultPage, TextLog, HtmlLog };
+using render::EscapedControls;
+
+enum class FileKind { Html, TextLog, Console, Json };
 
 struct PlannedFile {
   FileKind kind;
   Text path;
+  render::HtmlOutput html = render::HtmlOutput::ResultPage;  // which, for FileKind::Html
 };
 
-Text Contents(FileKind kind, const RunFacts& facts) {
-  switch (kind) {
-    case FileKind::ResultPage:
-      return BuildResultPage(facts);
+OutputKind OpeningKind(const PlannedFile& f) {
+  switch (f.kind) {
+    case FileKind::Html:
+      switch (f.html) {
+        case render::HtmlOutput::ResultPage:
+          return OutputKind::ResultPage;
+        case render::HtmlOutput::WaysGraph:
+        case render::HtmlOutput::TimeGraph:
+          return OutputKind::Graph;
+        case render::HtmlOutput::ConsolePage:
+          return OutputKind::Log;
+      }
+      break;
     case FileKind::TextLog:
-      return BuildTextLog(facts);
-    case FileKind::HtmlLog:
-      return BuildHtmlLog(facts);
+    case FileKind::Console:
+      return OutputKind::Log;
+    case FileKind::Json:
+      return OutputKind::Json;
   }
-  return {};
+  return OutputKind::Log;
+}
+
+// Until the readers stream their events, the summary they give is told as events.
+stats::Demo CountDemo(const Text& path, bool keepConsole) {
+  const DemoInfo info = ReadDemoFile(path);
+  stats::DemoCounter counter(path, {keepConsole});
+  demo::LevelStart start;
+  start.format = info.format;
+  start.protocol = info.protocol;
+  start.map = info.mapName;
+  start.title = info.levelTitle;
+  start.gameFolder = info.gameFolder;
+  start.gameType = info.deathmatch ? 1 : 0;
+  counter.OnLevelStart(start);
+  counter.OnTime(0.001);
+  for (std::size_t i = 0; i < info.playerNames.size(); ++i) {
+    demo::PlayerSlot slot;
+    slot.slot = static_cast<int>(i);
+    slot.change = demo::SlotChange::Joined;
+    slot.name = info.playerNames[i];
+    counter.OnPlayerSlot(slot);
+  }
+  counter.OnTime(0.001 + info.durationSeconds.value_or(0));
+  demo::DemoEnd end;
+  end.blocks = info.blocks;
+  end.size = info.size;
+  counter.OnEnd(end);
+  return counter.Finish();
+}
+
+Text ConfigInWords(const AnalyzerConfig& config) {
+  switch (config.source) {
+    case AnalyzerConfig::Source::NotNamed:
+      return "no configuration file was named; defaults used";
+    case AnalyzerConfig::Source::Missing:
+      return EscapedControls(config.path) + " does not exist; defaults used";
+    case AnalyzerConfig::Source::Read:
+      break;
+  }
+  return EscapedControls(config.path) + " read";
 }
 
 }  // namespace
@@ -39,18 +102,16 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   try {
     request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
   } catch (const CommandLineError& e) {
-    err << me << ": " << e.what() << "\n"
+    err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
            "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
     return kExitBadCommandLine;
   }
+  const Text shownDemo = EscapedControls(request.demo);
 
-  RunFacts facts;
-  facts.request = request;
-  facts.charset = LocalCharsetName();
   if (!IsRegularFile(request.demo)) {
-    err << me << ": the demo file " << request.demo
+    err << me << ": the demo file " << shownDemo
         << (PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
       err << me
@@ -59,57 +120,130 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
     return kExitBadDemo;
   }
+  const bool wantConsole = request.logKinds.find('c') != Text::npos;
+  // The console text is kept for the text file and for the HTML console page alike.
+  const bool keepConsole = wantConsole || request.logKinds.find('h') != Text::npos;
+  stats::Match match;
   try {
-    facts.demo = ReadDemoFile(request.demo);
+    match.demos.push_back(CountDemo(request.demo, keepConsole));
   } catch (const std::exception& e) {
-    err << me << ": cannot read the demo " << request.demo << ": " << e.what() << "\n";
+    err << me << ": cannot read the demo " << shownDemo << ": " << e.what() << "\n";
     return kExitBadDemo;
   }
+  RunFacts facts;
+  facts.request = request;
+  facts.charset = LocalCharsetName();
   try {
     facts.config = LoadConfig(request.configFile);
   } catch (const ConfigError& e) {
-    err << me << ": the configuration file cannot be used: " << e.what() << "\n";
+    err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     return kExitBadConfig;
   }
+
+  const OptionValues values = ReadOptionValues(request);
+  for (const Text& w : values.warnings) match.warnings.push_back(w);
+
+  // The other demos of the series count too; one that cannot be read is left out, said so.
+  if (!request.singleDemo) {
+    const Text folder = FolderOf(request.demo);
+    const std::vector<Text> members =
+        stats::SeriesMembers(FileNameOf(request.demo), FolderEntries(folder));
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const Text path = JoinPath(folder, members[i]);
+      try {
+        match.demos.push_back(CountDemo(path, keepConsole));
+      } catch (const std::exception& e) {
+        match.warnings.push_back("the demo " + EscapedControls(path) +
+                                 " of the series cannot be read and is left out: " + e.what());
+      }
+    }
+  }
+  std::vector<stats::Alias> aliases;
+  for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
+  match.combined = stats::Combine(match.demos, aliases);
+  for (stats::Demo& d : match.demos) {
+    for (stats::Section& s : d.sections) {
+      s = stats::ShownPlayers(s, request.keepNullplayers, values.topPlayers);
+    }
+  }
+  match.combined = stats::ShownPlayers(match.combined, request.keepNullplayers, values.topPlayers);
 
   const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
   const Text stem = FileStem(request.demo);
   std::vector<PlannedFile> files;
-  if (request.html) files.push_back({FileKind::ResultPage, JoinPath(folder, stem + ".html")});
+  const auto html = render::PlanHtmlOutputs(request, folder, stem);
+  for (const auto& h : html) {
+    if (h.what == render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
+  }
   if (request.logKinds.find('i') != Text::npos) {
     files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
   }
-  if (request.logKinds.find('h') != Text::npos) {
-    files.push_back({FileKind::HtmlLog, JoinPath(folder, stem + "-log.html")});
+  if (wantConsole) files.push_back({FileKind::Console, JoinPath(folder, stem + "-console.txt")});
+  for (const auto& h : html) {
+    if (h.what != render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
   }
+  if (facts.config.json) files.push_back({FileKind::Json, JoinPath(folder, stem + ".json")});
   for (const PlannedFile& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
     if (SamePath(f.path, request.demo)) {
-      err << me << ": the result file " << f.path
+      err << me << ": the result file " << EscapedControls(f.path)
           << " would replace the demo itself; no result file was written\n";
       return kExitWriteFailed;
     }
     facts.createdFiles.push_back(f.path);
   }
 
-  try {
-    StagedFiles staged;
-    for (const PlannedFile& f : files) staged.Add(f.path, Contents(f.kind, facts));
-    staged.Commit();
-  } catch (const std::exception& e) {
-    err << me << ": " << e.what() << "; no result file was written\n";
-    return kExitWriteFailed;
+  // Warnings of the run and of each demo go to standard error as well; a section's own
+  // (frags that disagree, names it could not tell) only into the log.
+  std::vector<Text> runWarnings = match.warnings;
+  for (const stats::Demo& d : match.demos) {
+    for (const Text& w : d.warnings) runWarnings.push_back(EscapedControls(d.file) + ": " + w);
   }
 
-  if (request.logKinds.find('c') != Text::npos) out << BuildTextLog(facts) << std::flush;
+  render::RunNotes notes;
+  notes.title = facts.config.title;
+  notes.configuration = ConfigInWords(facts.config);
+  notes.configNotes = facts.config.notes;
+  notes.files = facts.createdFiles;
+  notes.victimTables = !request.noKillcharts;
+  notes.teams = !request.noClanInfo;
+  notes.victimTablesByWeapon = request.weaponKillcharts;
+  render::RenderFacts pages;
+  pages.match = &match;
+  pages.request = request;
+  pages.config = facts.config;
+  pages.createdFiles = facts.createdFiles;
+  pages.charset = facts.charset;
+  const auto contents = [&](const PlannedFile& f) -> Text {
+    switch (f.kind) {
+      case FileKind::Html:
+        return render::RenderHtmlOutput(f.html, pages);
+      case FileKind::TextLog:
+        return render::BuildKelboLog(match, notes);
+      case FileKind::Console:
+        return render::BuildConsoleText(match);
+      case FileKind::Json:
+        return render::BuildJson(match);
+    }
+    return {};
+  };
 
-  // Nothing of ours is a graph yet, so /ag finds nothing to open.
-  for (const PlannedFile& f : files) {
-    const bool isLog = f.kind != FileKind::ResultPage;
-    const bool wanted =
-        request.openAll || (!isLog && request.openHtml) || (isLog && request.openLogs);
-    if (wanted && !OpenWithDesktop(f.path)) {
-      err << me << ": note: no desktop opener could open " << f.path << "\n";
+  try {
+    StagedFiles staged;
+    for (const PlannedFile& f : files) staged.Add(f.path, contents(f));
+    staged.Commit();
+  } catch (const std::exception& e) {
+    err << me << ": " << EscapedControls(e.what()) << "; no result file was written\n";
+    return kExitWriteFailed;
+  }
+  for (const Text& w : runWarnings) err << me << ": warning: " << w << "\n";
+  out << std::flush;
+
+  std::vector<CreatedFile> created;
+  for (const PlannedFile& f : files) created.push_back({OpeningKind(f), f.path});
+  for (const Text& path : FilesToOpen(created, request)) {
+    if (!OpenWithDesktop(path)) {
+      err << me << ": note: no desktop opener could open " << EscapedControls(path) << "\n";
     }
   }
   return kExitSuccess;

@@ -15,9 +15,10 @@ enum ExitStatus : int {
   kExitWriteFailed = 5,  // a result file could not be written; none is left behind
 };
 
-// One whole run on a raw command line: parse, read the demo and the configuration, write the
-// files asked for (all or none), print the console log, open what was asked to be opened.
-// Messages for the user go to `out` (the console log) and `err` (what went wrong).
+// One whole run on a raw command line: parse, read the demo (and the rest of its series) and
+// the configuration, count, write the files asked for (all or none), open what was asked to be
+// opened. Warnings and what went wrong go to `err`; nothing is written to `out`, since the
+// front end shows no one the analyzer's standard output.
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err);
 
 }  // namespace kelbo

@@ -38,6 +38,7 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
     if (name.empty()) {
       throw ConfigError(path + ", line " + std::to_string(number) + ": the name is missing");
     }
+    const Text where = path + ", line " + std::to_string(number);
     if (name == "title") {
       config.title = value;
     } else if (name == "theme") {
@@ -47,6 +48,22 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
         config.notes.push_back("line " + std::to_string(number) + ": theme \"" + value +
                                "\" is not auto, light or dark; auto used");
       }
+    } else if (name == "json") {
+      if (value == "yes") {
+        config.json = true;
+      } else if (value == "no") {
+        config.json = false;
+      } else {
+        throw ConfigError(where + ": json takes yes or no, not \"" + value + "\"");
+      }
+    } else if (name == "alias") {
+      const std::size_t arrow = value.find("=>");
+      const Text from = arrow == Text::npos ? Text() : Trimmed(value.substr(0, arrow));
+      const Text to = arrow == Text::npos ? Text() : Trimmed(value.substr(arrow + 2));
+      if (from.empty() || to.empty()) {
+        throw ConfigError(where + ": expected alias = OLD NAME => NAME");
+      }
+      config.aliases.push_back({from, to});
     } else {
       config.notes.push_back("line " + std::to_string(number) + ": unknown setting \"" + name +
                              "\" ignored");

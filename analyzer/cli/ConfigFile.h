@@ -11,8 +11,10 @@ namespace kelbo {
 // and means the defaults. The format is lines of `name = value`; blank lines and lines whose
 // first non-blank character is '#' or ';' are ignored; names are case-sensitive and blanks
 // around names and values are dropped. Known names:
-//   title = TEXT    the heading of the result page and the HTML log
-//   theme = auto | light | dark   the pages' colours: the reader's system setting, or fixed
+//   title = TEXT             the heading of the result page and the HTML log
+//   json = yes|no            whether NAME.json is written too
+//   alias = OLD NAME => NAME a player seen as OLD NAME counts as NAME (several lines allowed)
+//   theme = auto|light|dark  the pages' colours: the reader's system setting, or fixed
 // Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
 // later version still works.
 struct AnalyzerConfig {
@@ -21,6 +23,12 @@ struct AnalyzerConfig {
   Text path;
   Text title = "Kelbo demo analysis";
   Text theme = "auto";
+  bool json = false;
+  struct Alias {
+    Text from, to;
+    bool operator==(const Alias&) const = default;
+  };
+  std::vector<Alias> aliases;
   std::vector<Text> notes;  // what was ignored, one note per line
 };
 

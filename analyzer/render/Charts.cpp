@@ -232,11 +232,11 @@ std::vector<const stats::Section*> PlayedSections(const stats::Match& match) {
   return out;
 }
 
-Text WaysGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
-                  const RunColours& colours, SvgWriter::Mode mode, const Text& title) {
+Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title) {
   const stats::Section* section = RunSection(match);
   std::vector<int> shown;
-  if (section != nullptr) shown = ShownPlayers(*section, request);
+  if (section != nullptr) shown = RankedPlayers(*section);
   // Bars by kills, most first: the graph is about how each player killed.
   std::stable_sort(shown.begin(), shown.end(), [section](int a, int b) {
     return section->players[static_cast<std::size_t>(a)].kills >
@@ -355,8 +355,8 @@ Text WaysGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
   return svg.Finish();
 }
 
-Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
-                  const RunColours& colours, SvgWriter::Mode mode, const Text& title) {
+Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title) {
   const auto sections = PlayedSections(match);
   struct Line {
     Text raw, name;
@@ -373,7 +373,7 @@ Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
   for (const stats::Section* s : sections) {
     mapStarts.emplace_back(offset, PlainText(s->map));
     const double duration = std::isfinite(s->duration) && s->duration > 0 ? s->duration : 0;
-    for (int i : ShownPlayers(*s, request)) {
+    for (int i : RankedPlayers(*s)) {
       const stats::Player& p = s->players[static_cast<std::size_t>(i)];
       const Text name = PlainText(p.name);
       auto [it, fresh] = byName.emplace(name, lines.size());

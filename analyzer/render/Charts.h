@@ -22,12 +22,12 @@ Text WeaponChartSvg(int type, const WeaponTotals& totals, const RunColours& colo
 // The sections a run's graphs cover, in play order: each demo's sections, demo after demo.
 std::vector<const stats::Section*> PlayedSections(const stats::Match& match);
 
-// Ways+Kills: per player (shown players of the whole run) the kills split by weapon, stacked.
-Text WaysGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
-                  const RunColours& colours, SvgWriter::Mode mode, const Text& title);
+// Ways+Kills: per player of the whole run the kills split by weapon, stacked.
+Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title);
 
-// Kills/Time: each shown player's frags over the run's time, map changes marked.
-Text TimeGraphSvg(const stats::Match& match, const AnalyzerRequest& request,
-                  const RunColours& colours, SvgWriter::Mode mode, const Text& title);
+// Kills/Time: each player's frags over the run's time, map changes marked.
+Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title);
 
 }  // namespace kelbo::render

@@ -1,6 +1,6 @@
 #include "DemoText.h"
 
-#include "analyzer/render/Report.h"
+#include "analyzer/render/PlainText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,7 @@ std::vector<TextRun> DisplayRuns(const Text& raw) {
     while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
       ++end;
     }
-    runs.push_back({DemoTextForDisplay(raw.substr(start, end - start)), alternate});
+    runs.push_back({ReadableText(raw.substr(start, end - start)), alternate});
     start = end;
   }
   return runs;
@@ -30,7 +30,7 @@ Value RunsValue(const Text& raw) {
   return list;
 }
 
-Text PlainText(const Text& raw) { return DemoTextForDisplay(raw); }
+Text PlainText(const Text& raw) { return ReadableText(raw); }
 
 Text Clock(double seconds, bool tenths) {
   // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.

@@ -52,17 +52,17 @@ Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
       // The graph token always ends in its "+": a graph that is written is shown here too.
       InlineGraphs graphs;
       if (Has(r.graphKinds, kind::kWaysKills)) {
-        graphs.ways = WaysGraphSvg(match, r, colours, SvgWriter::Mode::Inline, kWaysTitle);
+        graphs.ways = WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle);
       }
       if (Has(r.graphKinds, kind::kKillsTime)) {
-        graphs.time = TimeGraphSvg(match, r, colours, SvgWriter::Mode::Inline, kTimeTitle);
+        graphs.time = TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle);
       }
       return BuildResultPage(facts, graphs);
     }
     case HtmlOutput::WaysGraph:
-      return WaysGraphSvg(match, r, colours, SvgWriter::Mode::File, kWaysTitle);
+      return WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
     case HtmlOutput::TimeGraph:
-      return TimeGraphSvg(match, r, colours, SvgWriter::Mode::File, kTimeTitle);
+      return TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
     case HtmlOutput::ConsolePage:
       return BuildConsolePage(facts);
   }

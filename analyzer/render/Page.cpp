@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/Palette.h"
@@ -149,7 +150,7 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
                    const RenderFacts& facts, const RunColours& colours, double combinedDuration,
                    std::size_t demoCount, std::size_t sectionCount) {
   const AnalyzerRequest& r = facts.request;
-  const std::vector<int> shown = ShownPlayers(s, r);
+  const std::vector<int> shown = RankedPlayers(s);
   const std::vector<int> ranks = Ranks(s, shown);
   Object part{{"id", id}, {"combined", demo == nullptr}};
   List chips;
@@ -250,7 +251,7 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
     part["teams"] = Object{{"rows", teamRows}};
   }
 
-  part["weapons"] = WeaponsPart(s, shown, WeaponChartType(r), colours, id);
+  part["weapons"] = WeaponsPart(s, shown, ReadOptionValues(r).chartType, colours, id);
 
   if (!r.noKillcharts && !shown.empty()) {
     part["killChart"] = KillMatrix(s, shown, colours, [&s](int k, int v) {

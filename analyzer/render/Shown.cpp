@@ -22,37 +22,6 @@ std::vector<int> RankedPlayers(const stats::Section& section) {
   return order;
 }
 
-std::optional<int> TopPlayerCount(const AnalyzerRequest& request) {
-  if (!request.topPlayersGiven || request.topPlayers.empty()) return std::nullopt;
-  int n = 0;
-  for (char c : request.topPlayers) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  if (n < 1) return std::nullopt;
-  return n;
-}
-
-std::vector<int> ShownPlayers(const stats::Section& section, const AnalyzerRequest& request) {
-  std::vector<int> shown;
-  for (int index : RankedPlayers(section)) {
-    const stats::Player& p = section.players[static_cast<std::size_t>(index)];
-    if (!request.keepNullplayers && p.IsNullPlayer()) continue;
-    shown.push_back(index);
-  }
-  if (const auto top = TopPlayerCount(request);
-      top && shown.size() > static_cast<std::size_t>(*top)) {
-    shown.resize(static_cast<std::size_t>(*top));
-  }
-  return shown;
-}
-
-int WeaponChartType(const AnalyzerRequest& request) {
-  if (!request.chartTypeGiven || request.chartType.size() != 1) return 0;
-  const char c = request.chartType[0];
-  return c >= '0' && c <= '3' ? c - '0' : 0;
-}
-
 std::vector<int> Ranks(const stats::Section& section, const std::vector<int>& ordered) {
   std::vector<int> ranks;
   for (std::size_t i = 0; i < ordered.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "analyzer/demo/DemoInfo.h"
 #include "core/Text.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +38,7 @@ struct Player {
   int suicides = 0;               // self-inflicted and world deaths
   int worldDeaths = 0;            // those of the suicides the world caused
   int teamKills = 0;
+  int obituaryFrags = 0;               // what the death messages give: kills less what they cost
   std::map<Text, int> killsByWeapon;   // kills of others, by weapon
   std::map<Text, int> deathsByWeapon;  // deaths by another's hand, by weapon
   std::vector<int> victims;            // kills of each player of the section, by index
@@ -48,7 +50,7 @@ struct Player {
   std::optional<int> fragDifference;
 
   // Frags as shown: the scoreboard's, else those the obituaries give.
-  int ShownFrags() const { return frags.value_or(kills - suicides - teamKills); }
+  int ShownFrags() const { return frags.value_or(obituaryFrags); }
   double Efficiency() const {
     return kills + deaths == 0 ? 0.0 : static_cast<double>(kills) / (kills + deaths);
   }
@@ -89,7 +91,9 @@ struct Demo {
   Text file;  // the path as given
   DemoFormat format = DemoFormat::Quake1;
   int protocol = 0;
-  bool cutOff = false;  // the last block was incomplete: counted up to its last whole message
+  bool cutOff = false;      // the last block was incomplete: counted up to its last whole message
+  std::uint64_t size = 0;   // bytes
+  std::int64_t blocks = 0;  // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
   std::vector<Section> sections;
   std::vector<ConsoleLine> console;
   std::vector<Text> warnings;

@@ -89,3 +89,36 @@ TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(LoadConfig(dir_.string()
 
 }  // namespace
 }  // namespace kelbo
+
+namespace kelbo {
+namespace {
+
+TEST(ParseConfig, JsonAndAliases) {
+  const AnalyzerConfig c = ParseConfig(
+      "json = yes\nalias = Old Name => New Name\nalias=a=>b\nalias = x => y => z\n", "k.cfg");
+  EXPECT_TRUE(c.json);
+  EXPECT_EQ(c.aliases, (std::vector<AnalyzerConfig::Alias>{
+                           {"Old Name", "New Name"}, {"a", "b"}, {"x", "y => z"}}));
+  EXPECT_FALSE(ParseConfig("json = no\n", "k.cfg").json);
+  EXPECT_FALSE(ParseConfig("", "k.cfg").json);
+}
+
+TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
+  const std::pair<Text, Text> cases[] = {
+      {"json = maybe\n", "k.cfg, line 1: json takes yes or no, not \"maybe\""},
+      {"\nalias = Old Name\n", "k.cfg, line 2: expected alias = OLD NAME => NAME"},
+      {"alias = => New\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
+      {"alias = Old =>\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
+  };
+  for (const auto& [contents, message] : cases) {
+    try {
+      ParseConfig(contents, "k.cfg");
+      ADD_FAILURE() << contents;
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(Text(e.what()), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelbo

@@ -2,7 +2,10 @@
 
 // Hand-built matches for the renderers' tests: every field the pages show, filled consistently
 // (kills, deaths, victims and timelines from one list of events), with hostile names.
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/cli/OptionValues.h"
 #include "analyzer/stats/Match.h"
+#include "analyzer/stats/Series.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -221,6 +224,18 @@ inline stats::Match RichMatch(bool series) {
   all.s.teamplay = true;
   all.Teams();
   m.combined = all.s;
+  return m;
+}
+
+// The players shown, left in the match as the analyzer leaves them before it renders.
+inline stats::Match AsShown(stats::Match m, const AnalyzerRequest& r) {
+  const OptionValues values = ReadOptionValues(r);
+  for (stats::Demo& d : m.demos) {
+    for (stats::Section& s : d.sections) {
+      s = stats::ShownPlayers(s, r.keepNullplayers, values.topPlayers);
+    }
+  }
+  m.combined = stats::ShownPlayers(m.combined, r.keepNullplayers, values.topPlayers);
   return m;
 }
 

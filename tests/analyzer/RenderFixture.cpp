@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   try {
     const AnalyzerRequest request = ParseAnalyzerCommandLine(
         "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; });
-    const stats::Match match = fixture::RichMatch(Text(argv[3]) == "series");
+    const stats::Match match =
+        fixture::AsShown(fixture::RichMatch(Text(argv[3]) == "series"), request);
     render::RenderFacts facts;
     facts.match = &match;
     facts.request = request;

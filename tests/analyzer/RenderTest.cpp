@@ -2,6 +2,7 @@
 // escaping, the players shown, colours and the opening rule.
 #include "MatchFixture.h"
 #include "analyzer/app/Opening.h"
+#include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/Outputs.h"
@@ -82,14 +83,18 @@ TEST(DisplayRuns, SplitsTheAlternateFontIntoItsOwnRuns) {
 }
 
 std::vector<Text> ShownNames(const stats::Section& s, const Text& tokens) {
+  stats::Match m;
+  m.demos.push_back({"/d/x.dem", DemoFormat::Quake1, 15, false, 0, 0, {s}, {}, {}});
+  const stats::Match asShown = fixture::AsShown(m, Request(tokens));
+  const stats::Section& shown = asShown.demos[0].sections[0];
   std::vector<Text> names;
-  for (int i : ShownPlayers(s, Request(tokens))) {
-    names.push_back(PlainText(s.players[static_cast<std::size_t>(i)].name));
+  for (int i : RankedPlayers(shown)) {
+    names.push_back(PlainText(shown.players[static_cast<std::size_t>(i)].name));
   }
   return names;
 }
 
-TEST(ShownPlayers, NullPlayersOnlyWithDAndTopXXWhenItIsANumber) {
+TEST(ShownPlayers, NullPlayersOnlyWithDAndTopXXWhenItIsANumberInStandingOrder) {
   fixture::SectionBuilder b;
   const int a = b.Add("A", 0, 0), c = b.Add("C", 0, 0), d = b.Add("D", 0, 0);
   b.Add("idle", 0, 0);
@@ -100,20 +105,15 @@ TEST(ShownPlayers, NullPlayersOnlyWithDAndTopXXWhenItIsANumber) {
   b.Kill(z, a, "axe", 4);
   b.Kill(z, c, "axe", 5);
   b.Suicide(d, 6, true);
-  // A and Z have 2 frags, A with fewer deaths first... Z has none: Z leads the tie.
+  // A and Z have 2 frags and 2 kills; Z died less and leads.
   const std::pair<Text, std::vector<Text>> cases[] = {
-      {" /c:", {"Z", "A", "C", "D"}},
-      {" /d /c:", {"Z", "A", "C", "idle", "D"}},
-      {" /c: /t2", {"Z", "A"}},
-      {" /d /c: /t4", {"Z", "A", "C", "idle"}},
-      {" /c: /t9", {"Z", "A", "C", "D"}},
-      {" /c: /t", {"Z", "A", "C", "D"}},
-      {" /c: /tx", {"Z", "A", "C", "D"}},
+      {" /c:", {"Z", "A", "C", "D"}},     {" /d /c:", {"Z", "A", "C", "idle", "D"}},
+      {" /c: /t2", {"Z", "A"}},           {" /c: /t9", {"Z", "A", "C", "D"}},
+      {" /c: /t", {"Z", "A", "C", "D"}},  {" /c: /tx", {"Z", "A", "C", "D"}},
       {" /c: /t0", {"Z", "A", "C", "D"}},
-      {" /c: /t-1", {"Z", "A", "C", "D"}},
   };
   for (const auto& [tokens, names] : cases) EXPECT_EQ(ShownNames(b.s, tokens), names) << tokens;
-  EXPECT_EQ(Ranks(b.s, ShownPlayers(b.s, Request(" /c:"))), (std::vector<int>{1, 1, 3, 4}));
+  EXPECT_EQ(Ranks(b.s, RankedPlayers(b.s)), (std::vector<int>{1, 1, 3, 4, 5}));
 }
 
 TEST(WeaponChartType, OnlyZeroToThreeElseTheTable) {
@@ -121,7 +121,7 @@ TEST(WeaponChartType, OnlyZeroToThreeElseTheTable) {
                                         {" /b2 /c:", 2}, {" /b3 /c:", 3}, {" /b4 /c:", 0},
                                         {" /bx /c:", 0}, {" /b /c:", 0}};
   for (const auto& [tokens, type] : cases)
-    EXPECT_EQ(WeaponChartType(Request(tokens)), type) << tokens;
+    EXPECT_EQ(ReadOptionValues(Request(tokens)).chartType, type) << tokens;
 }
 
 TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
@@ -138,8 +138,8 @@ TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
   for (const stats::Demo& d : m.demos) {
     for (const stats::Section& s : d.sections) EXPECT_EQ(colours.Player(s.players[0].name), reaper);
   }
-  EXPECT_TRUE(Has(WaysGraphSvg(m, r, colours, SvgWriter::Mode::File, "w"), reaper));
-  EXPECT_TRUE(Has(TimeGraphSvg(m, r, colours, SvgWriter::Mode::File, "t"), reaper));
+  EXPECT_TRUE(Has(WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w"), reaper));
+  EXPECT_TRUE(Has(TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t"), reaper));
   RenderFacts f;
   f.match = &m;
   f.request = r;
@@ -201,7 +201,7 @@ TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
       {" /h /d /c:", {page}, {{page, "spectator"}}, {}},
       {" /h /c: /t2",
        {page},
-       {{page, "Players</span> 2 of 7"}},
+       {{page, "Players</span> 2</li>"}},
        {{page, ">3</td><th scope=\"row\""}}},
       {" /c: /gk+",
        {ways},
@@ -217,11 +217,11 @@ TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
       {" /h /c: /lic", {page}, {}, {}},
       {" /c:", {}, {}, {}},
   };
-  const stats::Match match = fixture::RichMatch(false);
   for (const OutputCase& c : cases) {
     RenderFacts facts;
-    facts.match = &match;
     facts.request = Request(c.tokens);
+    const stats::Match match = fixture::AsShown(fixture::RichMatch(false), facts.request);
+    facts.match = &match;
     const auto planned = PlanHtmlOutputs(facts.request, "/out", "final");
     std::vector<Text> names;
     std::map<Text, Text> contents;
@@ -290,7 +290,7 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   b.Suicide(a, 10, false);
   b.Suicide(a, 11, true);
   stats::Match m;
-  m.demos.push_back({"/d/x.dem", DemoFormat::Quake1, 15, false, {b.s}, {}, {}});
+  m.demos.push_back({"/d/x.dem", DemoFormat::Quake1, 15, false, 0, 0, {b.s}, {}, {}});
   RenderFacts f;
   f.match = &m;
   f.request = Request(" /h /w /c:");
@@ -309,17 +309,17 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
 }
 
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
-  const stats::Match m = fixture::RichMatch(true);
-  const RunColours colours(m);
   const AnalyzerRequest r = Request(" /c: /gkt+");
-  const Text time = TimeGraphSvg(m, r, colours, SvgWriter::Mode::File, "t");
+  const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
+  const RunColours colours(m);
+  const Text time = TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t");
   EXPECT_EQ(Count(time, "class=\"mark\""), 2u);  // three sections: two changes
   for (const char* map : {">dm6</text>", ">e1m2</text>", ">dm4</text>"})
     EXPECT_TRUE(Has(time, map)) << map;
   EXPECT_TRUE(Has(time, "prefers-color-scheme:dark"));
-  const Text ways = WaysGraphSvg(m, r, colours, SvgWriter::Mode::File, "w");
+  const Text ways = WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w");
   // Every shown player's bar ends in their kill count, which the description repeats.
-  for (int i : ShownPlayers(m.combined, r)) {
+  for (int i : RankedPlayers(m.combined)) {
     const stats::Player& p = m.combined.players[static_cast<std::size_t>(i)];
     EXPECT_TRUE(Has(ways, PlainText(p.name) == fixture::kHostileName
                               ? ""

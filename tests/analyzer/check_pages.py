@@ -53,11 +53,11 @@ class DomText(html.parser.HTMLParser):
         for name, value in attrs:
             if name.startswith("on") or (name in ("src", "href", "xlink:href") and value):
                 self.active.append(f"{tag} {name}={value}")
-        if tag in ("style", "title", "desc"):
+        if tag == "style":
             self.skip += 1
 
     def handle_endtag(self, tag):
-        if tag in ("style", "title", "desc") and self.skip:
+        if tag == "style" and self.skip:
             self.skip -= 1
 
     def handle_data(self, data):

@@ -1,0 +1,52 @@
+#include "PlainText.h"
+
+#include <cstdio>
+
+namespace kelbo::render {
+
+Text ReadableText(const Text& raw) {
+  Text out;
+  out.reserve(raw.size());
+  for (char byte : raw) {
+    const unsigned char c = static_cast<unsigned char>(byte) & 0x7F;
+    if (c == 0x10) {
+      out += '[';
+    } else if (c == 0x11) {
+      out += ']';
+    } else if (c >= 0x12 && c <= 0x1B) {
+      out += static_cast<char>('0' + (c - 0x12));
+    } else if (c < 0x20 || c == 0x7F) {
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+Text EscapedControls(const Text& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  Text out;
+  out.reserve(text.size());
+  for (char byte : text) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
+Text MinutesAndSeconds(double seconds) {
+  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
+  const long whole = static_cast<long>(seconds);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  return buffer;
+}
+
+}  // namespace kelbo::render

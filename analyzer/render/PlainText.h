@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/Text.h"
+
+namespace kelbo::render {
+
+// A demo's text as plain ASCII for the text files: the alternate font's high bit masked, its
+// bracket and digit glyphs as those characters, every other control byte as '_'.
+Text ReadableText(const Text& raw);
+
+// A path or other text of the user's for a console or a text file: control characters shown
+// as \xHH, so a file name cannot move the cursor or end a line.
+Text EscapedControls(const Text& text);
+
+// "18:27" for 1107 seconds; "0:00" for anything that is no time.
+Text MinutesAndSeconds(double seconds);
+
+}  // namespace kelbo::render

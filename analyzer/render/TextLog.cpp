@@ -1,0 +1,182 @@
+#include "TextLog.h"
+
+#include "PlainText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kelbo::render {
+namespace {
+
+using stats::Player;
+using stats::Section;
+
+// Rows of cells: the first column left-aligned, the others right-aligned, two blanks apart.
+Text Table(const std::vector<std::vector<Text>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  Text out;
+  for (const auto& row : rows) {
+    Text line = " ";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const Text pad(widths[i] - row[i].size(), ' ');
+      line += " ";
+      line += i == 0 ? row[i] + pad : pad + row[i];
+      if (i + 1 < row.size()) line += " ";
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+Text Percent(double fraction) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f %%", fraction * 100);
+  return buffer;
+}
+
+Text Scoreboard(const Section& s) {
+  std::vector<std::vector<Text>> rows{
+      {"Player", "Frags", "Kills", "Deaths", "Suicides", "Team kills", "Efficiency", "Time"}};
+  bool unslotted = false;
+  for (const Player& p : s.players) {
+    Text frags = std::to_string(p.ShownFrags());
+    if (!p.frags) {
+      frags += "*";
+      unslotted = true;
+    }
+    rows.push_back({ReadableText(p.name) + (p.team.empty() ? "" : " (" + p.team + ")"), frags,
+                    std::to_string(p.kills), std::to_string(p.deaths), std::to_string(p.suicides),
+                    std::to_string(p.teamKills), Percent(p.Efficiency()),
+                    MinutesAndSeconds(p.secondsInGame)});
+  }
+  Text out = "Scoreboard\n" + Table(rows);
+  if (unslotted) out += "  * no scoreboard value: frags from the death messages\n";
+  return out;
+}
+
+Text Teams(const Section& s) {
+  std::vector<std::vector<Text>> rows{
+      {"Team", "Players", "Frags", "Kills", "Deaths", "Team kills"}};
+  for (const stats::Team& t : s.teams) {
+    rows.push_back({ReadableText(t.name), std::to_string(t.members.size()), std::to_string(t.frags),
+                    std::to_string(t.kills), std::to_string(t.deaths),
+                    std::to_string(t.teamKills)});
+  }
+  return "Teams\n" + Table(rows);
+}
+
+Text KillsByWeapon(const Section& s) {
+  std::vector<std::vector<Text>> rows{{"Player"}};
+  for (const Text& w : s.weapons) rows[0].push_back(w);
+  for (const Player& p : s.players) {
+    std::vector<Text> row{ReadableText(p.name)};
+    for (const Text& w : s.weapons) {
+      const auto it = p.killsByWeapon.find(w);
+      row.push_back(std::to_string(it == p.killsByWeapon.end() ? 0 : it->second));
+    }
+    rows.push_back(std::move(row));
+  }
+  return "Kills by weapon\n" + Table(rows);
+}
+
+// Rows kill columns; `weapon` empty for every weapon together.
+Text VictimTable(const Section& s, const Text& weapon) {
+  std::vector<std::vector<Text>> rows{{"Killer \\ victim"}};
+  for (const Player& p : s.players) rows[0].push_back(ReadableText(p.name));
+  for (const Player& p : s.players) {
+    const std::vector<int>* counts = &p.victims;
+    static const std::vector<int> none;
+    if (!weapon.empty()) {
+      const auto it = p.victimsByWeapon.find(weapon);
+      counts = it == p.victimsByWeapon.end() ? &none : &it->second;
+    }
+    std::vector<Text> row{ReadableText(p.name)};
+    for (std::size_t v = 0; v < s.players.size(); ++v) {
+      row.push_back(std::to_string(v < counts->size() ? (*counts)[v] : 0));
+    }
+    rows.push_back(std::move(row));
+  }
+  return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows);
+}
+
+Text SectionText(const Section& s, const RunNotes& notes) {
+  Text out;
+  if (s.players.empty()) return "No players.\n";
+  out += Scoreboard(s);
+  if (notes.teams && !s.teams.empty()) out += "\n" + Teams(s);
+  if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);
+  if (notes.victimTables) {
+    out += "\n" + VictimTable(s, {});
+    if (notes.victimTablesByWeapon) {
+      for (const Text& w : s.weapons) out += "\n" + VictimTable(s, w);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Text> AllWarnings(const stats::Match& match) {
+  std::vector<Text> all = match.warnings;
+  for (const stats::Demo& d : match.demos) {
+    const Text file = EscapedControls(d.file);
+    for (const Text& w : d.warnings) all.push_back(file + ": " + w);
+    for (std::size_t i = 0; i < d.sections.size(); ++i) {
+      for (const Text& w : d.sections[i].warnings) {
+        all.push_back(file + ", section " + std::to_string(i + 1) + ": " + w);
+      }
+    }
+  }
+  return all;
+}
+
+Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
+  Text out = "Kelbo analyzer: " + notes.title + "\n";
+  out += "Configuration: " + notes.configuration + "\n";
+  for (const Text& n : notes.configNotes) out += "  " + n + "\n";
+  for (const Text& f : notes.files) out += "Writes: " + EscapedControls(f) + "\n";
+  const std::vector<Text> warnings = AllWarnings(match);
+  if (!warnings.empty()) {
+    out += "\nWarnings\n";
+    for (const Text& w : warnings) out += "  " + w + "\n";
+  }
+  for (std::size_t d = 0; d < match.demos.size(); ++d) {
+    const stats::Demo& demo = match.demos[d];
+    out += "\n== Demo";
+    if (match.demos.size() > 1) {
+      out += " " + std::to_string(d + 1) + " of " + std::to_string(match.demos.size());
+    }
+    out += ": " + EscapedControls(demo.file) + " ==\n";
+    out += "Format: " + Text(kelbo::FormatName(demo.format)) + ", protocol " +
+           std::to_string(demo.protocol) + "\n";
+    out += "Size: " + std::to_string(demo.size) + " bytes, " + std::to_string(demo.blocks) +
+           (demo.format == DemoFormat::QuakeWorld ? " frames" : " blocks") + "\n";
+    if (demo.cutOff) out += "Cut off: counted up to its last whole message\n";
+    for (std::size_t i = 0; i < demo.sections.size(); ++i) {
+      const Section& s = demo.sections[i];
+      out += "\n-- Section " + std::to_string(i + 1) + ": " + ReadableText(s.map);
+      if (!s.title.empty()) out += " (" + ReadableText(s.title) + ")";
+      out += ", " + MinutesAndSeconds(s.duration) + " --\n";
+      out += "Map: " + ReadableText(s.map) + "\n";
+      out += SectionText(s, notes);
+    }
+  }
+  const std::size_t sections = [&match] {
+    std::size_t n = 0;
+    for (const stats::Demo& d : match.demos) n += d.sections.size();
+    return n;
+  }();
+  if (sections > 1) {
+    out += "\n== Combined: " + ReadableText(match.combined.map) + ", " +
+           MinutesAndSeconds(match.combined.duration) + " ==\n";
+    out += SectionText(match.combined, notes);
+  }
+  return out;
+}
+
+}  // namespace kelbo::render

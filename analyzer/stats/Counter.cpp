@@ -1,0 +1,520 @@
+#include "Counter.h"
+
+#include "Obituary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace kelbo::stats {
+namespace {
+
+constexpr int kWarningsPerSection = 40;
+
+const char* const kQuake1Colours[] = {"white", "brown",       "light blue", "green",  "red",
+                                      "olive", "orange",      "peach",      "purple", "magenta",
+                                      "tan",   "light green", "yellow",     "blue"};
+
+Text Plain(const Text& raw) {
+  Text out;
+  for (char c : raw) {
+    const unsigned char m = static_cast<unsigned char>(c) & 0x7F;
+    out += m < 0x20 || m == 0x7F ? '_' : static_cast<char>(m);
+  }
+  return out;
+}
+
+Text Clock(double seconds) {
+  if (!(seconds >= 0) || seconds > 1e7) seconds = 0;
+  const long whole = static_cast<long>(seconds);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  return buffer;
+}
+
+// Quake 2's team is the skin half of "model/skin".
+Text SkinOf(const Text& modelSkin) {
+  const std::size_t slash = modelSkin.find('/');
+  return slash == Text::npos ? modelSkin : modelSkin.substr(slash + 1);
+}
+
+// Every weapon of the game's texts in their order, so the tables read the same in every report.
+std::vector<Text> WeaponOrder(DemoFormat game) {
+  static const char* const kQuake1[] = {
+      "axe",           "shotgun",          "super shotgun",   "nailgun",
+      "super nailgun", "grenade launcher", "rocket launcher", "quad rocket",
+      "lightning gun", "telefrag",         "squish"};
+  static const char* const kQuake2[] = {
+      "blaster",          "shotgun",         "super shotgun", "machinegun", "chaingun",
+      "grenade launcher", "rocket launcher", "hyperblaster",  "railgun",    "BFG",
+      "hand grenade",     "telefrag",        "grapple"};
+  std::vector<Text> order;
+  if (game == DemoFormat::Quake2) {
+    order.assign(std::begin(kQuake2), std::end(kQuake2));
+  } else {
+    order.assign(std::begin(kQuake1), std::end(kQuake1));
+  }
+  order.emplace_back(kUnknownWeapon);
+  return order;
+}
+
+}  // namespace
+
+// A scoreboard value and what the death messages had given the player when it came.
+struct DemoCounter::Point {
+  int value = 0;
+  int obituaryFrags = 0;
+  int obituaryEvents = 0;     // the player's counted death messages so far
+  int sectionObituaries = 0;  // the section's
+  std::uint64_t instant = 0;
+};
+
+// From a player taking a slot to leaving it: the scoreboard restarts with each.
+struct DemoCounter::Stint {
+  double since = 0;
+  int obituaryFragsAtJoin = 0;
+  int obituaryEventsAtJoin = 0;
+  int sectionObituariesAtJoin = 0;
+  std::optional<Point> first, last, beforeReset;
+  bool open = true;
+};
+
+struct DemoCounter::Live {
+  std::optional<int> slot;
+  std::vector<Stint> stints;
+  int obituaryEvents = 0;
+  std::map<int, int> victims;  // by player
+  std::map<Text, std::map<int, int>> victimsByWeapon;
+};
+
+DemoCounter::DemoCounter(Text file, Options options) : file_(std::move(file)), options_(options) {
+  demo_.file = file_;
+}
+
+DemoCounter::~DemoCounter() = default;
+
+void DemoCounter::Warn(Text message) {
+  if (demo_.sections.empty()) {
+    demo_.warnings.push_back(std::move(message));
+    return;
+  }
+  ++warnings_;
+  std::vector<Text>& list = demo_.sections.back().warnings;
+  if (warnings_ <= kWarningsPerSection) {
+    list.push_back(std::move(message));
+  } else if (warnings_ == kWarningsPerSection + 1) {
+    list.emplace_back("further warnings of this section are left out");
+  }
+}
+
+void DemoCounter::StartSection() {
+  if (open_) CloseSection();
+  demo_.sections.emplace_back();
+  open_ = true;
+  live_.clear();
+  slots_.clear();
+  pending_.clear();
+  announced_.clear();
+  ambiguousWarned_.clear();
+  teamplay_ = -1;
+  teamKillSeen_ = false;
+  sectionStart_.reset();
+  sectionEnd_ = 0;
+  obituaries_ = 0;
+  warnings_ = 0;
+}
+
+void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
+  StartSection();
+  format_ = start.format;
+  demo_.format = start.format;
+  demo_.protocol = start.protocol;
+  Section& s = demo_.sections.back();
+  s.map = start.map;
+  s.title = start.title;
+  s.gameFolder = start.gameFolder;
+  s.maxClients = start.maxClients;
+  s.deathmatch = start.format == DemoFormat::Quake1 ? start.gameType == 1 : true;
+  teamplay_ = start.teamplay;
+}
+
+// Teams as the demo tells them; Quake 1 also shows them by its team kill lines.
+bool DemoCounter::TeamGame() const {
+  return teamplay_ > 0 ||
+         (format_ == DemoFormat::Quake2 && demo_.sections.back().gameFolder == "ctf");
+}
+
+void DemoCounter::OnLevelInfo(const demo::LevelInfo& info) {
+  if (!open_) StartSection();
+  Section& s = demo_.sections.back();
+  if (info.map) s.map = *info.map;
+  if (info.title) s.title = *info.title;
+  if (info.maxClients) s.maxClients = *info.maxClients;
+  if (info.teamplay) teamplay_ = *info.teamplay;
+  if (info.deathmatch) s.deathmatch = *info.deathmatch != 0;
+}
+
+void DemoCounter::OnTime(double seconds) {
+  if (!(seconds == seconds)) return;  // a NaN says nothing about the clock
+  if (!open_) StartSection();
+  if (seconds != now_) ++instant_;
+  now_ = seconds;
+  if (seconds > 0) {
+    if (!demoStart_) demoStart_ = seconds;
+    if (!sectionStart_) sectionStart_ = seconds;
+    sectionEnd_ = std::max(sectionEnd_, seconds);
+  }
+}
+
+std::optional<int> DemoCounter::HolderOf(const Text& name) {
+  std::optional<int> found;
+  int holders = 0;
+  for (const auto& [slot, player] : slots_) {
+    if (demo_.sections.back().players[player].name == name) {
+      if (!found) found = player;
+      ++holders;
+    }
+  }
+  if (holders > 1 && !ambiguousWarned_[name]) {
+    ambiguousWarned_[name] = true;
+    Warn(std::to_string(holders) + " slots share the name " + Plain(name) +
+         "; its death messages are counted for the lowest of them");
+  }
+  return found;
+}
+
+int DemoCounter::PlayerFor(const Text& name) {
+  if (const std::optional<int> holder = HolderOf(name)) return *holder;
+  Section& s = demo_.sections.back();
+  for (int announced : announced_) {
+    if (s.players[announced].name == name) return announced;
+  }
+  // Someone who held a slot and left: the same player again.
+  for (int i = static_cast<int>(s.players.size()) - 1; i >= 0; --i) {
+    if (s.players[i].name == name && !live_[i].slot) return i;
+  }
+  Player p;
+  p.name = name;
+  s.players.push_back(std::move(p));
+  live_.emplace_back();
+  return static_cast<int>(s.players.size()) - 1;
+}
+
+void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
+  if (!open_) StartSection();
+  Section& s = demo_.sections.back();
+  const auto held = slots_.find(change.slot);
+  const auto leave = [&](int player) {
+    Live& l = live_[player];
+    if (!l.stints.empty() && l.stints.back().open) {
+      Stint& st = l.stints.back();
+      st.open = false;
+      const double from = std::max(st.since, sectionStart_.value_or(now_));
+      s.players[player].secondsInGame += std::max(0.0, now_ - from);
+    }
+    l.slot.reset();
+    slots_.erase(change.slot);
+  };
+  if (change.change == demo::SlotChange::Left || change.name.empty()) {
+    if (held != slots_.end()) leave(held->second);
+    return;
+  }
+  int player;
+  if (held != slots_.end() &&
+      (change.change != demo::SlotChange::Joined || s.players[held->second].name == change.name)) {
+    player = held->second;
+    s.players[player].name = change.name;
+  } else {
+    if (held != slots_.end()) leave(held->second);
+    // A player announced before the slot was named, or back after leaving, is the same one.
+    player = -1;
+    for (std::size_t i = 0; i < s.players.size() && player < 0; ++i) {
+      if (s.players[i].name == change.name && !live_[i].slot) player = static_cast<int>(i);
+    }
+    if (player < 0) {
+      Player p;
+      p.name = change.name;
+      s.players.push_back(std::move(p));
+      live_.emplace_back();
+      player = static_cast<int>(s.players.size()) - 1;
+    }
+    announced_.erase(std::remove(announced_.begin(), announced_.end(), player), announced_.end());
+    Live& l = live_[player];
+    l.slot = change.slot;
+    slots_[change.slot] = player;
+    Stint st;
+    st.since = now_;
+    st.obituaryFragsAtJoin = s.players[player].obituaryFrags;
+    st.obituaryEventsAtJoin = l.obituaryEvents;
+    st.sectionObituariesAtJoin = obituaries_;
+    l.stints.push_back(st);
+    s.players[player].slot = change.slot;
+    const auto early = pending_.find(change.slot);
+    if (early != pending_.end()) {
+      // Frags sent before the name (QuakeWorld) are the baseline.
+      const Point p{early->second.first, s.players[player].obituaryFrags, l.obituaryEvents,
+                    obituaries_, instant_};
+      l.stints.back().first = l.stints.back().last = p;
+      pending_.erase(early);
+    }
+  }
+  Player& p = s.players[player];
+  p.shirt = change.shirt;
+  p.pants = change.pants;
+  p.spectator = change.spectator;
+  if (format_ == DemoFormat::Quake2) {
+    p.team = SkinOf(change.skin);
+  } else if (format_ == DemoFormat::QuakeWorld) {
+    p.team = change.team;
+  }
+}
+
+std::vector<Text> DemoCounter::Names() {
+  std::vector<Text> names;
+  const Section& s = demo_.sections.back();
+  for (const auto& [slot, player] : slots_) names.push_back(s.players[player].name);
+  for (int a : announced_) names.push_back(s.players[a].name);
+  return names;
+}
+
+void DemoCounter::NoteFragChange(int player, int change) {
+  Player& p = demo_.sections.back().players[player];
+  p.obituaryFrags += change;
+  ++live_[player].obituaryEvents;
+  // Without a slot the death messages are the only frag count there is.
+  if (!live_[player].slot) {
+    p.timeline.push_back({now_ - sectionStart_.value_or(now_), p.obituaryFrags});
+  }
+}
+
+void DemoCounter::Apply(const Obituary& o) {
+  Section& s = demo_.sections.back();
+  ++obituaries_;
+  const std::optional<int> killer =
+      o.killer.empty() ? std::nullopt : std::optional<int>(PlayerFor(o.killer));
+  const std::optional<int> victim =
+      o.victim.empty() ? std::nullopt : std::optional<int>(PlayerFor(o.victim));
+  DeathKind kind = o.kind;
+  if (kind == DeathKind::Kill && format_ == DemoFormat::Quake2 && TeamGame()) {
+    // Quake 2 prints a team kill as any kill: only the teams tell it apart.
+    const Text& a = s.players[*killer].team;
+    if (!a.empty() && a == s.players[*victim].team) kind = DeathKind::TeamKill;
+  }
+  switch (kind) {
+    case DeathKind::Kill: {
+      Player& k = s.players[*killer];
+      ++k.kills;
+      ++k.killsByWeapon[o.weapon];
+      Player& v = s.players[*victim];
+      ++v.deaths;
+      ++v.deathsByWeapon[o.weapon];
+      ++live_[*killer].victims[*victim];
+      ++live_[*killer].victimsByWeapon[o.weapon][*victim];
+      NoteFragChange(*killer, o.cost);
+      ++live_[*victim].obituaryEvents;
+      break;
+    }
+    case DeathKind::TeamKill:
+      teamKillSeen_ = true;
+      ++s.players[*killer].teamKills;
+      NoteFragChange(*killer, -o.cost);
+      if (victim) {
+        ++s.players[*victim].deaths;
+        ++live_[*victim].obituaryEvents;
+      }
+      break;
+    case DeathKind::Suicide:
+    case DeathKind::WorldDeath: {
+      Player& v = s.players[*victim];
+      ++v.deaths;
+      ++v.suicides;
+      if (kind == DeathKind::WorldDeath) ++v.worldDeaths;
+      NoteFragChange(*victim, -o.cost);
+      break;
+    }
+  }
+}
+
+void DemoCounter::OnPrint(const demo::PrintLine& line) {
+  if (!open_) StartSection();
+  const bool chat = line.chat || line.level == demo::PrintLevel::Chat;
+  ConsoleLine::Kind kind = chat          ? ConsoleLine::Kind::Chat
+                           : line.centre ? ConsoleLine::Kind::Centre
+                                         : ConsoleLine::Kind::Plain;
+  // Chat never counts, whatever a player types; centre prints are not console lines.
+  if (!chat && !line.centre) {
+    const Text entered = AnnouncedName(format_, line.text);
+    if (!entered.empty() && !HolderOf(entered)) {
+      // Bots of some mods never hold a slot; this line is all that announces them.
+      const int player = PlayerFor(entered);
+      if (!live_[player].slot &&
+          std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
+        announced_.push_back(player);
+      }
+    }
+    const ObituaryReading r = ReadObituary(format_, line.text, Names());
+    if (r.outcome == ObituaryReading::Outcome::Read) {
+      Apply(r.obituary);
+      kind = ConsoleLine::Kind::Obituary;
+    } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
+      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
+           " a death message names no player the demo knows, so it is not counted: " +
+           Plain(line.text));
+    }
+  }
+  if (options_.keepConsole) {
+    demo_.console.push_back({now_ - demoStart_.value_or(now_), kind, line.text});
+  }
+}
+
+void DemoCounter::Score(int player, int value) {
+  Live& l = live_[player];
+  Player& p = demo_.sections.back().players[player];
+  if (l.stints.empty()) return;
+  Stint& st = l.stints.back();
+  const Point point{value, p.obituaryFrags, l.obituaryEvents, obituaries_, instant_};
+  const bool changed = !st.last || st.last->value != value;
+  if (!st.first) {
+    if (l.obituaryEvents != st.obituaryEventsAtJoin) {
+      // Deaths came before any value: the player joined during the recording, at 0.
+      st.first =
+          Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin, 0};
+      st.last = point;
+    } else {
+      st.first = st.last = point;
+    }
+  } else if (st.first->instant == instant_ && st.first->obituaryEvents == l.obituaryEvents) {
+    // A second value at the same instant with nothing between: the first one was stale.
+    st.first = st.last = point;
+  } else {
+    if (value == 0 && st.last->value != 0) {
+      st.beforeReset = st.last;
+    } else if (value != 0) {
+      st.beforeReset.reset();
+    }
+    st.last = point;
+  }
+  if (changed) p.timeline.push_back({now_ - sectionStart_.value_or(now_), value});
+}
+
+void DemoCounter::OnFrags(const demo::FragUpdate& update) {
+  if (!open_) StartSection();
+  if (update.slot < 0) return;  // a recorder without a slot: the layouts give its score
+  const auto held = slots_.find(update.slot);
+  if (held == slots_.end()) {
+    pending_[update.slot] = {update.frags, instant_};
+    return;
+  }
+  Score(held->second, update.frags);
+}
+
+void DemoCounter::OnScoreboard(const demo::Scoreboard& board) {
+  for (const auto& [slot, score] : board.entries) {
+    demo::FragUpdate u;
+    u.slot = slot;
+    u.frags = score;
+    OnFrags(u);
+  }
+}
+
+void DemoCounter::OnIntermission() {}
+
+void DemoCounter::OnEnd(const demo::DemoEnd& end) {
+  demo_.cutOff = end.cutOff;
+  demo_.size = end.size;
+  demo_.blocks = end.blocks;
+  if (end.cutOff) {
+    demo_.warnings.push_back(
+        "the demo is cut off (" + end.cutOffReason +
+        "): it was counted up to its last whole message, and the match may have gone on");
+  }
+}
+
+void DemoCounter::CloseSection() {
+  if (!open_) return;
+  open_ = false;
+  Section& s = demo_.sections.back();
+  s.startTime = sectionStart_.value_or(0);
+  s.duration = sectionStart_ ? std::max(0.0, sectionEnd_ - *sectionStart_) : 0.0;
+  const double end = std::max(now_, sectionEnd_);
+  s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && teamKillSeen_);
+  const std::size_t count = s.players.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Player& p = s.players[i];
+    Live& l = live_[i];
+    int boardChange = 0, deathsChange = 0;
+    bool scored = false;
+    for (Stint& st : l.stints) {
+      if (st.open) {
+        const double from = std::max(st.since, sectionStart_.value_or(end));
+        p.secondsInGame += std::max(0.0, end - from);
+        st.open = false;
+      }
+      if (!st.first) continue;
+      Point last = *st.last;
+      // Quake 2's own frag stat drops to 0 once the match is over: not a change of score.
+      if (format_ == DemoFormat::Quake2 && st.beforeReset && last.value == 0 &&
+          last.sectionObituaries == obituaries_) {
+        last = *st.beforeReset;
+      }
+      if (!scored) p.firstFrags = st.first->value;
+      scored = true;
+      p.frags = last.value;
+      boardChange += last.value - st.first->value;
+      deathsChange += last.obituaryFrags - st.first->obituaryFrags;
+    }
+    if (scored && boardChange != deathsChange) {
+      p.fragDifference = deathsChange - boardChange;
+      Warn(Plain(p.name) + ": the death messages give " + std::to_string(deathsChange) +
+           " frags, the scoreboard changed by " + std::to_string(boardChange) + " (from " +
+           std::to_string(*p.firstFrags) + " to " + std::to_string(*p.frags) +
+           "), a difference of " + std::to_string(deathsChange - boardChange) +
+           "; the scoreboard's number is shown");
+    }
+    p.victims.assign(count, 0);
+    for (const auto& [v, n] : l.victims) p.victims[v] = n;
+    for (const auto& [weapon, byVictim] : l.victimsByWeapon) {
+      std::vector<int>& row = p.victimsByWeapon[weapon];
+      row.assign(count, 0);
+      for (const auto& [v, n] : byVictim) row[v] = n;
+    }
+    if (s.teamplay && format_ == DemoFormat::Quake1 && p.pants >= 0 && p.pants < 14) {
+      p.team = kQuake1Colours[p.pants];
+    }
+    if (!s.teamplay) p.team.clear();
+  }
+  std::set<Text> used;
+  for (const Player& p : s.players) {
+    for (const auto& [weapon, n] : p.killsByWeapon) used.insert(weapon);
+  }
+  for (const Text& w : WeaponOrder(format_)) {
+    if (used.erase(w)) s.weapons.push_back(w);
+  }
+  for (const Text& w : used) s.weapons.push_back(w);
+  if (s.teamplay) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Player& p = s.players[i];
+      if (p.team.empty() || p.spectator) continue;
+      auto t = std::find_if(s.teams.begin(), s.teams.end(),
+                            [&p](const Team& team) { return team.name == p.team; });
+      if (t == s.teams.end()) {
+        s.teams.push_back({});
+        t = s.teams.end() - 1;
+        t->name = p.team;
+        if (format_ == DemoFormat::Quake1) t->colour = p.pants;
+      }
+      t->members.push_back(static_cast<int>(i));
+      t->frags += p.ShownFrags();
+      t->kills += p.kills;
+      t->deaths += p.deaths;
+      t->teamKills += p.teamKills;
+    }
+  }
+}
+
+Demo DemoCounter::Finish() {
+  CloseSection();
+  return std::move(demo_);
+}
+
+}  // namespace kelbo::stats

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Match.h"
+#include "Obituary.h"
+#include "analyzer/demo/DemoEvents.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelbo::stats {
+
+// Counts one demo from its events: every level start opens a section; death messages are read
+// against the names the section holds at that moment; frags from the death messages are checked
+// against each player's scoreboard change.
+class DemoCounter final : public demo::EventSink {
+ public:
+  struct Options {
+    bool keepConsole = true;  // keep every printed line for the console text
+  };
+  DemoCounter(Text file, Options options);
+  explicit DemoCounter(Text file) : DemoCounter(std::move(file), Options{}) {}
+  ~DemoCounter() override;
+
+  void OnLevelStart(const demo::LevelStart& start) override;
+  void OnLevelInfo(const demo::LevelInfo& info) override;
+  void OnTime(double seconds) override;
+  void OnPlayerSlot(const demo::PlayerSlot& slot) override;
+  void OnPrint(const demo::PrintLine& line) override;
+  void OnFrags(const demo::FragUpdate& update) override;
+  void OnScoreboard(const demo::Scoreboard& board) override;
+  void OnIntermission() override;
+  void OnEnd(const demo::DemoEnd& end) override;
+
+  // The demo as counted so far; call once, after the last event.
+  Demo Finish();
+
+ private:
+  struct Live;
+  struct Point;
+  struct Stint;
+  void StartSection();
+  void CloseSection();
+  int PlayerFor(const Text& name);  // a player without a slot, found or added
+  void Score(int player, int value);
+  void Apply(const Obituary& o);
+  bool TeamGame() const;
+  void NoteFragChange(int player, int change);
+  std::vector<Text> Names();
+  std::optional<int> HolderOf(const Text& name);
+  void Warn(Text message);
+
+  Text file_;
+  Options options_;
+  Demo demo_;
+  bool open_ = false;
+  DemoFormat format_ = DemoFormat::Quake1;
+  int teamplay_ = -1;
+  bool teamKillSeen_ = false;
+  double now_ = 0;
+  std::uint64_t instant_ = 0;  // grows whenever the clock moves
+  std::optional<double> demoStart_, sectionStart_;
+  double sectionEnd_ = 0;
+  int obituaries_ = 0;                                    // death messages counted in the section
+  int warnings_ = 0;                                      // warnings given in the section
+  std::vector<Live> live_;                                // beside the section's players
+  std::map<int, int> slots_;                              // slot -> player
+  std::map<int, std::pair<int, std::uint64_t>> pending_;  // frags for a slot not yet named
+  std::vector<int> announced_;  // players without a slot the demo announced
+  std::map<Text, bool> ambiguousWarned_;
+};
+
+}  // namespace kelbo::stats

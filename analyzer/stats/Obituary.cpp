@@ -1,0 +1,330 @@
+#include "Obituary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+namespace kelbo::stats {
+namespace {
+
+// Who a name in a pattern is.
+enum class Role { None, Victim, Killer, Other };
+
+// A printed line is head + first name + mid, or head + first name + mid + second name + tail.
+struct Pattern {
+  std::string_view head;
+  Role first;
+  std::string_view mid;
+  Role second;
+  std::string_view tail;
+  const char* weapon;
+  DeathKind kind;
+  int cost = 1;
+};
+
+constexpr DeathKind K = DeathKind::Kill;
+constexpr DeathKind T = DeathKind::TeamKill;
+constexpr DeathKind S = DeathKind::Suicide;
+constexpr DeathKind W = DeathKind::WorldDeath;
+constexpr Role V = Role::Victim;
+constexpr Role A = Role::Killer;
+constexpr Role N = Role::None;
+
+// Quake 1 and QuakeWorld share their texts; those only QuakeWorld prints never occur in a
+// Quake 1 demo, so one table serves both. Satan's power comes before the telefrag it extends.
+constexpr Pattern kQuake1[] = {
+    {"Satan's power deflects ", V, "'s telefrag", N, "", "Satan's power", W},
+    {"", V, " was telefragged by ", Role::Other, "'s Satan's power", "Satan's power", W},
+    {"", V, " was ax-murdered by ", A, "", "axe", K},
+    {"", V, " chewed on ", A, "'s boomstick", "shotgun", K},
+    {"", V, " ate 2 loads of ", A, "'s buckshot", "super shotgun", K},
+    {"", V, " was nailed by ", A, "", "nailgun", K},
+    {"", V, " was punctured by ", A, "", "super nailgun", K},
+    {"", V, " eats ", A, "'s pineapple", "grenade launcher", K},
+    {"", V, " was gibbed by ", A, "'s grenade", "grenade launcher", K},
+    {"", V, " rides ", A, "'s rocket", "rocket launcher", K},
+    {"", V, " was gibbed by ", A, "'s rocket", "rocket launcher", K},
+    {"", V, " was brutalized by ", A, "'s quad rocket", "quad rocket", K},
+    {"", V, " was smeared by ", A, "'s quad rocket", "quad rocket", K},
+    {"", A, " rips ", V, " a new one", "quad rocket", K},
+    {"", V, " accepts ", A, "'s shaft", "lightning gun", K},
+    {"", V, " accepts ", A, "'s discharge", "lightning gun", K},
+    {"", V, " was telefragged by ", A, "", "telefrag", K},
+    {"", A, " squishes ", V, "", "squish", K},
+    {"", A, " mows down a teammate", N, "", "", T},
+    {"", A, " checks his glasses", N, "", "", T},
+    {"", A, " gets a frag for the other team", N, "", "", T},
+    {"", A, " loses another friend", N, "", "", T},
+    {"", A, " squished a teammate", N, "", "", T},
+    {"", V, " becomes bored with life", N, "", "rocket launcher", S},
+    {"", V, " tries to put the pin back in", N, "", "grenade launcher", S},
+    {"", V, " checks if his weapon is loaded", N, "", "rocket launcher", S},
+    {"", V, " discharges into the water.", N, "", "lightning gun", S},
+    {"", V, " discharges into the slime.", N, "", "lightning gun", S},
+    {"", V, " discharges into the lava.", N, "", "lightning gun", S},
+    {"", V, " electrocutes himself.", N, "", "lightning gun", S},
+    {"", V, " suicides", N, "", "suicide", S, 2},
+    {"", V, " sleeps with the fishes", N, "", "water", W},
+    {"", V, " sucks it down", N, "", "water", W},
+    {"", V, " gulped a load of slime", N, "", "slime", W},
+    {"", V, " can't exist on slime alone", N, "", "slime", W},
+    {"", V, " burst into flames", N, "", "lava", W},
+    {"", V, " turned into hot slag", N, "", "lava", W},
+    {"", V, " visits the Volcano God", N, "", "lava", W},
+    {"", V, " blew up", N, "", "explosion", W},
+    {"", V, " was squished", N, "", "crushed", W},
+    {"", V, " fell to his death", N, "", "falling", W},
+    {"", V, " was spiked", N, "", "trap", W},
+    {"", V, " was zapped", N, "", "trap", W},
+    {"", V, " ate a lavaball", N, "", "trap", W},
+    {"", V, " tried to leave", N, "", "level exit", W},
+    {"", V, " died", N, "", "world", W},
+    {"", V, " was fed to the Rotfish", N, "", "monster", W},
+    {"", V, " joins the Zombies", N, "", "monster", W},
+    {"", V, " became one with Shub-Niggurath", N, "", "monster", W},
+};
+
+constexpr Pattern kQuake2[] = {
+    {"", V, " was blasted by ", A, "", "blaster", K},
+    {"", V, " was gunned down by ", A, "", "shotgun", K},
+    {"", V, " was blown away by ", A, "'s super shotgun", "super shotgun", K},
+    {"", V, " was machinegunned by ", A, "", "machinegun", K},
+    {"", V, " was cut in half by ", A, "'s chaingun", "chaingun", K},
+    {"", V, " was popped by ", A, "'s grenade", "grenade launcher", K},
+    {"", V, " was shredded by ", A, "'s shrapnel", "grenade launcher", K},
+    {"", V, " ate ", A, "'s rocket", "rocket launcher", K},
+    {"", V, " almost dodged ", A, "'s rocket", "rocket launcher", K},
+    {"", V, " was melted by ", A, "'s hyperblaster", "hyperblaster", K},
+    {"", V, " was railed by ", A, "", "railgun", K},
+    {"", V, " saw the pretty lights from ", A, "'s BFG", "BFG", K},
+    {"", V, " was disintegrated by ", A, "'s BFG blast", "BFG", K},
+    {"", V, " couldn't hide from ", A, "'s BFG", "BFG", K},
+    {"", V, " caught ", A, "'s handgrenade", "hand grenade", K},
+    {"", V, " didn't see ", A, "'s handgrenade", "hand grenade", K},
+    {"", V, " feels ", A, "'s pain", "hand grenade", K},
+    {"", V, " tried to invade ", A, "'s personal space", "telefrag", K},
+    {"", V, " was caught by ", A, "'s grapple", "grapple", K},
+    {"", V, " suicides.", N, "", "suicide", S},
+    {"", V, " tried to put the pin back in.", N, "", "hand grenade", S},
+    {"", V, " tripped on his own grenade.", N, "", "grenade launcher", S},
+    {"", V, " tripped on her own grenade.", N, "", "grenade launcher", S},
+    {"", V, " tripped on its own grenade.", N, "", "grenade launcher", S},
+    {"", V, " blew himself up.", N, "", "rocket launcher", S},
+    {"", V, " blew herself up.", N, "", "rocket launcher", S},
+    {"", V, " blew itself up.", N, "", "rocket launcher", S},
+    {"", V, " should have used a smaller gun.", N, "", "BFG", S},
+    {"", V, " killed himself.", N, "", "suicide", S},
+    {"", V, " killed herself.", N, "", "suicide", S},
+    {"", V, " killed itself.", N, "", "suicide", S},
+    {"", V, " cratered.", N, "", "falling", W},
+    {"", V, " was squished.", N, "", "crushed", W},
+    {"", V, " sank like a rock.", N, "", "water", W},
+    {"", V, " melted.", N, "", "slime", W},
+    {"", V, " does a back flip into the lava.", N, "", "lava", W},
+    {"", V, " blew up.", N, "", "explosion", W},
+    {"", V, " found a way out.", N, "", "level exit", W},
+    {"", V, " saw the light.", N, "", "laser", W},
+    {"", V, " got blasted.", N, "", "blaster", W},
+    {"", V, " was in the wrong place.", N, "", "world", W},
+    {"", V, " died.", N, "", "world", W},
+};
+
+std::span<const Pattern> PatternsFor(DemoFormat game) {
+  if (game == DemoFormat::Quake2) return kQuake2;
+  return kQuake1;
+}
+
+// The games print their own words in the plain font, but a mod may not: compare them masked.
+bool WordsAt(const Text& line, std::size_t at, std::string_view words) {
+  if (at > line.size() || line.size() - at < words.size()) return false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if ((static_cast<unsigned char>(line[at + i]) & 0x7F) != static_cast<unsigned char>(words[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NameAt(const Text& line, std::size_t at, const Text& name) {
+  return line.size() - at >= name.size() && line.compare(at, name.size(), name) == 0;
+}
+
+bool Known(const std::vector<const Text*>& names, std::string_view candidate) {
+  return std::any_of(names.begin(), names.end(),
+                     [candidate](const Text* n) { return *n == candidate; });
+}
+
+Obituary Make(const Pattern& p, const Text& first, const Text& second) {
+  Obituary o;
+  o.kind = p.kind;
+  o.weapon = p.weapon;
+  o.cost = p.cost;
+  const auto assign = [&o](Role role, const Text& name) {
+    if (role == Role::Victim) o.victim = name;
+    if (role == Role::Killer) o.killer = name;
+  };
+  assign(p.first, first);
+  assign(p.second, second);
+  // A mod that sends someone's own kill through a kill text means a suicide by that weapon.
+  if (o.kind == DeathKind::Kill && o.killer == o.victim) {
+    o.kind = DeathKind::Suicide;
+    o.killer.clear();
+  }
+  return o;
+}
+
+// The pattern read with `name` as its first name, if the rest of the line fits.
+bool ReadWith(const Pattern& p, const Text& line, const Text& name,
+              const std::vector<const Text*>& names, Obituary& out) {
+  const std::size_t at = p.head.size();
+  if (!NameAt(line, at, name)) return false;
+  const std::size_t rest = at + name.size();
+  if (p.second == Role::None) {
+    if (line.size() - rest != p.mid.size() || !WordsAt(line, rest, p.mid)) return false;
+    out = Make(p, name, {});
+    return true;
+  }
+  if (!WordsAt(line, rest, p.mid)) return false;
+  const std::size_t from = rest + p.mid.size();
+  if (line.size() < from + p.tail.size()) return false;
+  const std::size_t tailAt = line.size() - p.tail.size();
+  if (!WordsAt(line, tailAt, p.tail)) return false;
+  const std::string_view second = std::string_view(line).substr(from, tailAt - from);
+  if (second.empty() || !Known(names, second)) return false;
+  out = Make(p, name, Text(second));
+  return true;
+}
+
+bool MentionsAFlag(const Text& line) {
+  static constexpr std::string_view kFlag = "flag";
+  for (std::size_t i = 0; i + kFlag.size() <= line.size(); ++i) {
+    bool same = true;
+    for (std::size_t j = 0; j < kFlag.size() && same; ++j) {
+      const int c = std::tolower(static_cast<unsigned char>(line[i + j]) & 0x7F);
+      same = c == kFlag[j];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// "V … by K" or "V … K's …": the shapes mods give their own kill texts. Capture-the-flag's own
+// announcements ("V defends K's flag carrier") have the second shape but are no deaths, and
+// all of them speak of a flag.
+bool ReadModText(const Text& line, const Text& victim, const std::vector<const Text*>& names,
+                 Obituary& out) {
+  if (!NameAt(line, 0, victim) || line.size() <= victim.size() + 1 || line[victim.size()] != ' ' ||
+      MentionsAFlag(line)) {
+    return false;
+  }
+  for (const Text* killer : names) {
+    if (killer->empty() || *killer == victim) continue;
+    const Text by = " by " + *killer;
+    if (line.size() > victim.size() + 1 + by.size() && line.ends_with(by)) {
+      out = Obituary{DeathKind::Kill, *killer, victim, kUnknownWeapon, 1, true};
+      return true;
+    }
+    const Text owner = " " + *killer + "'s ";
+    for (std::size_t at = line.find(owner, victim.size() + 1); at != Text::npos;
+         at = line.find(owner, at + 1)) {
+      if (at > victim.size() && at + owner.size() < line.size()) {
+        out = Obituary{DeathKind::Kill, *killer, victim, kUnknownWeapon, 1, true};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// "V was shot by a Grunt", "V was blasted by an Enforcer": the monsters' texts all end so.
+bool KilledByAMonster(const Text& line, const Text& victim) {
+  if (!NameAt(line, 0, victim) || !WordsAt(line, victim.size(), " was ")) return false;
+  const std::size_t from = victim.size() + 5;
+  for (std::string_view by : {std::string_view(" by a "), std::string_view(" by an ")}) {
+    for (std::size_t at = from; at + by.size() < line.size(); ++at) {
+      if (WordsAt(line, at, by)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the line has a pattern's shape with some text where the names go.
+bool HasTheShape(const Pattern& p, const Text& line) {
+  if (!WordsAt(line, 0, p.head)) return false;
+  const std::size_t from = p.head.size() + 1;  // a name of at least one byte
+  if (p.second == Role::None) {
+    return line.size() >= from + p.mid.size() && WordsAt(line, line.size() - p.mid.size(), p.mid);
+  }
+  if (line.size() < from + p.mid.size() + 1 + p.tail.size()) return false;
+  const std::size_t tailAt = line.size() - p.tail.size();
+  if (!WordsAt(line, tailAt, p.tail)) return false;
+  for (std::size_t at = from; at + p.mid.size() < tailAt; ++at) {
+    if (WordsAt(line, at, p.mid)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names) {
+  std::vector<const Text*> longestFirst;
+  longestFirst.reserve(names.size());
+  for (const Text& n : names) {
+    if (!n.empty()) longestFirst.push_back(&n);
+  }
+  std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                   [](const Text* a, const Text* b) { return a->size() > b->size(); });
+  const std::span<const Pattern> patterns = PatternsFor(game);
+  ObituaryReading reading;
+  // Patterns with a head of their own place their first name after it; the rest at the start.
+  for (const Pattern& p : patterns) {
+    if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
+    for (const Text* name : longestFirst) {
+      if (ReadWith(p, line, *name, longestFirst, reading.obituary)) {
+        reading.outcome = ObituaryReading::Outcome::Read;
+        return reading;
+      }
+    }
+  }
+  for (const Text* name : longestFirst) {
+    if (!NameAt(line, 0, *name)) continue;
+    for (const Pattern& p : patterns) {
+      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, reading.obituary)) {
+        reading.outcome = ObituaryReading::Outcome::Read;
+        return reading;
+      }
+    }
+  }
+  for (const Text* name : longestFirst) {
+    if (ReadModText(line, *name, longestFirst, reading.obituary)) {
+      reading.outcome = ObituaryReading::Outcome::Read;
+      return reading;
+    }
+  }
+  if (game != DemoFormat::Quake2) {
+    for (const Text* name : longestFirst) {
+      if (KilledByAMonster(line, *name)) {
+        reading.obituary = Obituary{DeathKind::WorldDeath, {}, *name, "monster", 1, false};
+        reading.outcome = ObituaryReading::Outcome::Read;
+        return reading;
+      }
+    }
+  }
+  if (std::any_of(patterns.begin(), patterns.end(),
+                  [&line](const Pattern& p) { return HasTheShape(p, line); })) {
+    reading.outcome = ObituaryReading::Outcome::UnknownNames;
+  }
+  return reading;
+}
+
+Text AnnouncedName(DemoFormat, const Text& line) {
+  static constexpr std::string_view kEntered = " entered the game";
+  if (line.size() <= kEntered.size() || !WordsAt(line, line.size() - kEntered.size(), kEntered)) {
+    return {};
+  }
+  return line.substr(0, line.size() - kEntered.size());
+}
+
+}  // namespace kelbo::stats

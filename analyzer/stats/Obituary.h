@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Match.h"
+#include "analyzer/demo/DemoInfo.h"
+#include "core/Text.h"
+
+#include <vector>
+
+// Reading the games' death messages. A line is compared with the texts each game prints,
+// with the names the section knows at that moment filled in, longest name first, so a name
+// holding blanks or a pattern's own words still reads as one name.
+namespace kelbo::stats {
+
+struct Obituary {
+  DeathKind kind = DeathKind::Kill;
+  Text killer;   // empty for suicides and world deaths, and for Quake 1's unnamed team kill victims
+  Text victim;   // empty where the line names no victim (Quake 1 and QuakeWorld team kills)
+  Text weapon;   // a weapon name for kills and team kills; what killed for the others
+  int cost = 1;  // frags the line takes from the one it costs (a kill gives the killer 1)
+  bool modText = false;  // a mod's own kill text, read from its shape only
+};
+
+struct ObituaryReading {
+  enum class Outcome { NotAnObituary, Read, UnknownNames };
+  Outcome outcome = Outcome::NotAnObituary;
+  Obituary obituary;
+};
+
+// `names` are the names that can appear right now, in any order; the line is the printed text
+// without its closing newline, raw bytes. The pattern words are compared with the alternate
+// font masked, the names byte for byte.
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names);
+
+// The name a line such as "X entered the game" announces, or empty.
+Text AnnouncedName(DemoFormat game, const Text& line);
+
+}  // namespace kelbo::stats

@@ -1,0 +1,218 @@
+#include "Series.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <numeric>
+
+namespace kelbo::stats {
+namespace {
+
+struct Numbered {
+  Text base;    // the stem without its trailing digits
+  Text digits;  // the trailing number as written
+  Text extension;
+};
+
+std::optional<Numbered> Split(const Text& name) {
+  const std::size_t dot = name.rfind('.');
+  const Text stem = dot == Text::npos ? name : name.substr(0, dot);
+  std::size_t at = stem.size();
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(stem[at - 1]))) --at;
+  if (at == stem.size()) return std::nullopt;
+  return Numbered{stem.substr(0, at), stem.substr(at),
+                  dot == Text::npos ? Text() : name.substr(dot)};
+}
+
+// Numbers of any length compare by value, "007" after "7".
+bool NumberBefore(const Text& a, const Text& b) {
+  const auto value = [](const Text& d) {
+    const std::size_t nz = d.find_first_not_of('0');
+    return nz == Text::npos ? Text() : d.substr(nz);
+  };
+  const Text va = value(a), vb = value(b);
+  if (va.size() != vb.size()) return va.size() < vb.size();
+  if (va != vb) return va < vb;
+  return a < b;
+}
+
+Text Masked(const Text& raw) {
+  Text out;
+  for (char c : raw) out += static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+  return out;
+}
+
+void Add(std::map<Text, int>& into, const std::map<Text, int>& from) {
+  for (const auto& [k, n] : from) into[k] += n;
+}
+
+}  // namespace
+
+std::vector<Text> SeriesMembers(const Text& named, const std::vector<Text>& folderEntries) {
+  std::vector<Text> members{named};
+  const std::optional<Numbered> me = Split(named);
+  if (!me) return members;
+  std::vector<std::pair<Text, Text>> others;  // digits, name
+  for (const Text& entry : folderEntries) {
+    if (entry == named) continue;
+    const std::optional<Numbered> n = Split(entry);
+    if (n && n->base == me->base && n->extension == me->extension) {
+      others.emplace_back(n->digits, entry);
+    }
+  }
+  std::sort(others.begin(), others.end(),
+            [](const auto& a, const auto& b) { return NumberBefore(a.first, b.first); });
+  for (const auto& [digits, name] : others) members.push_back(name);
+  return members;
+}
+
+Text JoinedName(const Text& name, const std::vector<Alias>& aliases) {
+  for (const Alias& a : aliases) {
+    if (a.from == name || a.from == Masked(name)) return a.to;
+  }
+  return name;
+}
+
+Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliases) {
+  Section all;
+  std::map<Text, int> index;
+  std::map<Text, int> teamIndex;
+  const auto playerOf = [&](const Text& name) {
+    const Text key = JoinedName(name, aliases);
+    const auto [it, added] = index.emplace(key, static_cast<int>(all.players.size()));
+    if (added) {
+      Player p;
+      p.name = key;
+      all.players.push_back(std::move(p));
+    }
+    return it->second;
+  };
+  // First every name, so the victim tables can be sized once.
+  for (const Demo& d : demos) {
+    for (const Section& s : d.sections) {
+      for (const Player& p : s.players) playerOf(p.name);
+    }
+  }
+  const std::size_t count = all.players.size();
+  for (Player& p : all.players) p.victims.assign(count, 0);
+  for (const Demo& d : demos) {
+    for (const Section& s : d.sections) {
+      if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
+        all.map += (all.map.empty() ? "" : ", ") + s.map;
+      }
+      all.deathmatch = all.deathmatch || s.deathmatch;
+      all.teamplay = all.teamplay || s.teamplay;
+      for (const Text& w : s.weapons) {
+        if (std::find(all.weapons.begin(), all.weapons.end(), w) == all.weapons.end()) {
+          all.weapons.push_back(w);
+        }
+      }
+      for (const Player& p : s.players) {
+        Player& c = all.players[playerOf(p.name)];
+        if (c.team.empty()) c.team = p.team;
+        if (c.shirt < 0) c.shirt = p.shirt;
+        if (c.pants < 0) c.pants = p.pants;
+        c.spectator = c.spectator || p.spectator;
+        if (p.frags) {
+          c.frags = c.frags.value_or(0) + p.ShownFrags();
+          if (!c.firstFrags) c.firstFrags = p.firstFrags;
+        }
+        c.kills += p.kills;
+        c.deaths += p.deaths;
+        c.suicides += p.suicides;
+        c.worldDeaths += p.worldDeaths;
+        c.teamKills += p.teamKills;
+        c.obituaryFrags += p.obituaryFrags;
+        Add(c.killsByWeapon, p.killsByWeapon);
+        Add(c.deathsByWeapon, p.deathsByWeapon);
+        for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {
+          c.victims[playerOf(s.players[v].name)] += p.victims[v];
+        }
+        for (const auto& [weapon, row] : p.victimsByWeapon) {
+          std::vector<int>& into = c.victimsByWeapon[weapon];
+          into.resize(count, 0);
+          for (std::size_t v = 0; v < row.size() && v < s.players.size(); ++v) {
+            into[playerOf(s.players[v].name)] += row[v];
+          }
+        }
+        const double offset = all.duration;
+        for (const FragPoint& f : p.timeline) {
+          c.timeline.push_back({offset + f.time, f.frags});
+        }
+        c.secondsInGame += p.secondsInGame;
+        if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;
+      }
+      all.duration += s.duration;
+    }
+  }
+  // Players without a scoreboard in some sections: the death messages fill in their frags.
+  for (const Demo& d : demos) {
+    for (const Section& s : d.sections) {
+      for (const Player& p : s.players) {
+        Player& c = all.players[playerOf(p.name)];
+        if (c.frags && !p.frags) *c.frags += p.obituaryFrags;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Player& p = all.players[i];
+    if (!all.teamplay || p.team.empty() || p.spectator) continue;
+    const auto [it, added] = teamIndex.emplace(p.team, static_cast<int>(all.teams.size()));
+    if (added) {
+      Team t;
+      t.name = p.team;
+      all.teams.push_back(t);
+    }
+    Team& t = all.teams[it->second];
+    t.members.push_back(static_cast<int>(i));
+    t.frags += p.ShownFrags();
+    t.kills += p.kills;
+    t.deaths += p.deaths;
+    t.teamKills += p.teamKills;
+  }
+  return all;
+}
+
+Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> top) {
+  std::vector<int> order(section.players.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (!keepNull) {
+    std::erase_if(order, [&](int i) { return section.players[i].IsNullPlayer(); });
+  }
+  if (top) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return section.players[a].ShownFrags() > section.players[b].ShownFrags();
+    });
+    if (static_cast<int>(order.size()) > *top) order.resize(static_cast<std::size_t>(*top));
+    std::sort(order.begin(), order.end());
+  }
+  Section shown = section;
+  shown.players.clear();
+  std::vector<int> newIndex(section.players.size(), -1);
+  for (std::size_t k = 0; k < order.size(); ++k) newIndex[order[k]] = static_cast<int>(k);
+  const auto remap = [&](const std::vector<int>& row) {
+    std::vector<int> out(order.size(), 0);
+    for (std::size_t v = 0; v < row.size() && v < newIndex.size(); ++v) {
+      if (newIndex[v] >= 0) out[newIndex[v]] = row[v];
+    }
+    return out;
+  };
+  for (int i : order) {
+    Player p = section.players[i];
+    p.victims = remap(p.victims);
+    for (auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
+    shown.players.push_back(std::move(p));
+  }
+  for (Team& t : shown.teams) {
+    std::vector<int> members;
+    for (int m : t.members) {
+      if (m >= 0 && m < static_cast<int>(newIndex.size()) && newIndex[m] >= 0) {
+        members.push_back(newIndex[m]);
+      }
+    }
+    t.members = std::move(members);
+  }
+  return shown;
+}
+
+}  // namespace kelbo::stats

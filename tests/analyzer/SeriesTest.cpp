@@ -1,0 +1,92 @@
+#include "analyzer/stats/Series.h"
+
+#include <gtest/gtest.h>
+
+namespace kelbo::stats {
+namespace {
+
+TEST(SeriesMembers, SameStemAndExtensionAnotherNumberInNumericOrder) {
+  const std::vector<Text> folder = {"final10.dem",    "final2.dem",  "final1.dem",
+                                    "final.dem",      "final2.qwd",  "finals3.dem",
+                                    "final3.dem.bak", "final02.dem", "semi1.dem"};
+  EXPECT_EQ(SeriesMembers("final2.dem", folder),
+            (std::vector<Text>{"final2.dem", "final1.dem", "final02.dem", "final10.dem"}));
+  EXPECT_EQ(SeriesMembers("final.dem", folder), std::vector<Text>{"final.dem"});
+  EXPECT_EQ(SeriesMembers("semi1.dem", folder), std::vector<Text>{"semi1.dem"});
+}
+
+TEST(JoinedName, AliasesByRawOrReadableName) {
+  const std::vector<Alias> aliases = {{"Old Name", "Name"}, {"Bob", "Robert"}};
+  EXPECT_EQ(JoinedName("Old Name", aliases), "Name");
+  EXPECT_EQ(JoinedName("\xC2\xEF\xE2", aliases), "Robert");  // Bob in the alternate font
+  EXPECT_EQ(JoinedName("Name", aliases), "Name");
+  EXPECT_EQ(JoinedName("Bobby", aliases), "Bobby");
+}
+
+Player Make(const Text& name, std::optional<int> frags, int kills, int deaths) {
+  Player p;
+  p.name = name;
+  p.frags = frags;
+  p.obituaryFrags = kills;
+  p.kills = kills;
+  p.deaths = deaths;
+  p.killsByWeapon["axe"] = kills;
+  return p;
+}
+
+TEST(Combine, JoinsPlayersByNameAndAliasAcrossDemos) {
+  Demo one, two;
+  Section a;
+  a.map = "dm6";
+  a.duration = 100;
+  a.players = {Make("Ranger", 3, 3, 1), Make("Old", 1, 1, 3)};
+  a.players[0].victims = {0, 3};
+  Section b;
+  b.map = "dm4";
+  b.duration = 50;
+  b.players = {Make("New", 2, 2, 0), Make("Ranger", 0, 0, 2), Make("Bot", std::nullopt, 1, 1)};
+  b.players[0].victims = {0, 2, 0};
+  one.sections = {a};
+  two.sections = {b};
+  const Section c = Combine({one, two}, {{"Old", "New"}});
+  EXPECT_EQ(c.map, "dm6, dm4");
+  EXPECT_DOUBLE_EQ(c.duration, 150);
+  ASSERT_EQ(c.players.size(), 3u);
+  EXPECT_EQ(c.players[0].name, "Ranger");
+  EXPECT_EQ(c.players[0].frags, 3);
+  EXPECT_EQ(c.players[0].deaths, 3);
+  EXPECT_EQ(c.players[1].name, "New");
+  EXPECT_EQ(c.players[1].frags, 3);
+  EXPECT_EQ(c.players[1].killsByWeapon.at("axe"), 3);
+  EXPECT_EQ(c.players[1].victims, (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(c.players[0].victims, (std::vector<int>{0, 3, 0}));
+  EXPECT_FALSE(c.players[2].frags);
+  EXPECT_EQ(c.players[2].ShownFrags(), 1);
+}
+
+TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
+  Section s;
+  s.players = {Make("Spectator", 0, 0, 0), Make("Low", 1, 1, 5), Make("High", 9, 9, 1),
+               Make("Mid", 4, 4, 4)};
+  s.players[2].victims = {0, 5, 0, 4};
+  Team t;
+  t.name = "red";
+  t.members = {0, 2, 3};
+  s.teams = {t};
+  const Section all = ShownPlayers(s, true, std::nullopt);
+  EXPECT_EQ(all.players.size(), 4u);
+  const Section real = ShownPlayers(s, false, std::nullopt);
+  ASSERT_EQ(real.players.size(), 3u);
+  EXPECT_EQ(real.players[0].name, "Low");
+  EXPECT_EQ(real.players[1].victims, (std::vector<int>{5, 0, 4}));
+  const Section top = ShownPlayers(s, false, 2);
+  ASSERT_EQ(top.players.size(), 2u);
+  EXPECT_EQ(top.players[0].name, "High");
+  EXPECT_EQ(top.players[1].name, "Mid");
+  EXPECT_EQ(top.players[0].victims, (std::vector<int>{0, 4}));
+  EXPECT_EQ(top.teams[0].members, (std::vector<int>{0, 1}));
+  EXPECT_EQ(ShownPlayers(s, true, 0).players.size(), 0u);
+}
+
+}  // namespace
+}  // namespace kelbo::stats
