@@ -8,6 +8,8 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
+# On a shared machine KELBO_JOBS sets the parallelism, as for the scripts called below.
+jobs="${KELBO_JOBS:-$jobs}"
 
 bash scripts/test-windows.sh
 bash scripts/fuzz.sh

@@ -196,7 +196,12 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
     place["tie"] = ranks[i] == 1 && shown.size() > 1 && ranks[1] == 1;
     podium.push_back(place);
   }
-  part["podium"] = podium;
+  // Before anyone has scored there is no one to stand on a podium.
+  const bool scored = std::any_of(shown.begin(), shown.end(), [&s](int i) {
+    const stats::Player& p = s.players[static_cast<std::size_t>(i)];
+    return p.ShownFrags() != 0 || p.kills != 0;
+  });
+  part["podium"] = scored ? podium : List{};
   part["hasPlayers"] = !shown.empty();
 
   const bool teamColumn = !s.teams.empty();

@@ -90,7 +90,8 @@ inline std::uint32_t Next(std::uint32_t& state) {
 }
 
 inline stats::Section DeathmatchSection(const Text& map, const Text& title, double duration,
-                                        std::uint32_t seed, bool teams) {
+                                        std::uint32_t seed, bool teams,
+                                        const Text& second = kHostileName) {
   SectionBuilder b;
   b.s.map = map;
   b.s.title = title;
@@ -101,7 +102,7 @@ inline stats::Section DeathmatchSection(const Text& map, const Text& title, doub
   const Text red = teams ? "red" : "", blue = teams ? "blue" : "";
   const int players[] = {
       b.Add("Reaper", 4, 4, red),
-      b.Add(kHostileName, 13, 13, blue),
+      b.Add(second, 13, 13, blue),
       // "Sarge" in the alternate font: high-bit letters.
       b.Add("\xD3\xE1\xF2\xE7\xE5", 12, 4, red),
       b.Add("Grunt [x]", 2, 13, blue),
@@ -134,14 +135,16 @@ inline stats::Section DeathmatchSection(const Text& map, const Text& title, doub
 }
 
 // One QuakeWorld demo of a team game, or (series) three demos on two maps with a map change
-// in the third and a cut-off last block.
-inline stats::Match RichMatch(bool series) {
+// in the third and a cut-off last block. Not hostile: plain names and titles, for pictures.
+inline stats::Match RichMatch(bool series, bool hostile = true) {
+  const Text other = hostile ? kHostileName : "Shambler";
   stats::Match m;
   stats::Demo first;
   first.file = series ? "/demos/final1.qwd" : "/demos/final.qwd";
   first.format = DemoFormat::QuakeWorld;
   first.protocol = 28;
-  first.sections.push_back(DeathmatchSection("dm6", kHostileTitle, 612.5, 7, true));
+  first.sections.push_back(
+      DeathmatchSection("dm6", hostile ? kHostileTitle : "The Dark Zone", 612.5, 7, true, other));
   // One player whose obituaries and scoreboard disagree.
   first.sections[0].players[3].fragDifference = -2;
   first.sections[0].warnings.push_back(
@@ -151,9 +154,9 @@ inline stats::Match RichMatch(bool series) {
     first.console.push_back({1.5 * i, stats::ConsoleLine::Kind::Plain, "Reaper entered the game"});
   }
   first.console.push_back(
-      {20, stats::ConsoleLine::Kind::Obituary, Text("Reaper rides ") + kHostileName + "'s rocket"});
+      {20, stats::ConsoleLine::Kind::Obituary, "Reaper rides " + other + "'s rocket"});
   first.console.push_back(
-      {21.25, stats::ConsoleLine::Kind::Chat, Text("\x01") + kHostileName + ": gg <b>no re</b>"});
+      {21.25, stats::ConsoleLine::Kind::Chat, "\x01" + other + ": gg <b>no re</b>"});
   first.console.push_back({30, stats::ConsoleLine::Kind::Centre, "\xC6\xE9\xE7\xE8\xF4!"});
   m.demos.push_back(first);
   if (series) {
@@ -162,8 +165,9 @@ inline stats::Match RichMatch(bool series) {
     second.format = DemoFormat::QuakeWorld;
     second.protocol = 28;
     second.cutOff = true;
-    second.sections.push_back(DeathmatchSection("e1m2", "Castle of the Damned", 301, 99, true));
-    second.sections.push_back(DeathmatchSection("dm4", "The Bad Place", 455, 1234, true));
+    second.sections.push_back(
+        DeathmatchSection("e1m2", "Castle of the Damned", 301, 99, true, other));
+    second.sections.push_back(DeathmatchSection("dm4", "The Bad Place", 455, 1234, true, other));
     second.warnings.push_back("the last block is incomplete");
     m.demos.push_back(second);
     m.warnings.push_back("/demos/final3.qwd could not be read: not a demo");

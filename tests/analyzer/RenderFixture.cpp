@@ -1,6 +1,7 @@
 // Writes the HTML and SVG files of a hand-built match for a command line's options, as the
 // analyzer would for a real demo: the pages' browser check and the README's picture run on it.
-//   kelbo_render_fixture FOLDER STEM single|series "OPTION TOKENS"
+//   kelbo_render_fixture FOLDER STEM single|series|plain "OPTION TOKENS"
+// (plain: the series with ordinary names, for pictures)
 #include "MatchFixture.h"
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
@@ -12,15 +13,15 @@
 int main(int argc, char** argv) {
   using namespace kelbo;
   if (argc != 5) {
-    std::cerr << "usage: kelbo_render_fixture FOLDER STEM single|series \"OPTION TOKENS\"\n";
+    std::cerr << "usage: kelbo_render_fixture FOLDER STEM single|series|plain \"OPTION TOKENS\"\n";
     return 2;
   }
   const Text folder = argv[1], stem = argv[2], tokens = argv[4];
   try {
     const AnalyzerRequest request = ParseAnalyzerCommandLine(
         "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; });
-    const stats::Match match =
-        fixture::AsShown(fixture::RichMatch(Text(argv[3]) == "series"), request);
+    const stats::Match match = fixture::AsShown(
+        fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
     render::RenderFacts facts;
     facts.match = &match;
     facts.request = request;

@@ -13,6 +13,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import threading
@@ -202,6 +203,76 @@ def check_file(browser, path, expect_texts):
             browser.screenshot(path, width, height, dark)
 
 
+def hostile_demo(path):
+    """A small Quake 1 deathmatch demo whose player and level title are markup."""
+    def string(text):
+        return text.encode("latin-1") + b"\0"
+
+    def block(messages):
+        return struct.pack("<i3f", len(messages), 0, 0, 0) + messages
+
+    info = (struct.pack("<BiBB", 11, 15, 8, 1) + string('The <b>Dark</b> & "co"')
+            + string("maps/dm3.bsp") + string("progs/player.mdl") + string("")
+            + string("weapons/ric1.wav") + string(""))
+    names = (struct.pack("<Bf", 7, 1.0) + bytes([13, 0]) + string(HOSTILE)
+             + bytes([17, 0, 0x4D]) + bytes([13, 1]) + string("Ranger") + bytes([17, 1, 0xD4]))
+    play = b""
+    for t in range(1, 6):
+        play += struct.pack("<Bf", 7, 1.0 + 10 * t)
+        play += bytes([8]) + string(f"Ranger rides {HOSTILE}'s rocket\n")
+        play += bytes([14, 1]) + struct.pack("<h", t)
+    play += bytes([8]) + string(f"\x01{HOSTILE}: gg <i>all</i>\n")
+    end = struct.pack("<Bf", 7, 61.0) + bytes([2])
+    with open(path, "wb") as f:
+        f.write(b"-1\n" + block(info) + block(names) + block(play) + block(end))
+
+
+# Real deathmatch demos and a text each page must show.
+REAL = [
+    ("nq15-dm-12players-dm6.dem", ["Duke Nukem", "dm6"]),
+    ("nq15-dm-9players-dm6.dem", ["dm6"]),
+    ("qw28-dm-2players-start.qwd", ["Mongoose"]),
+    ("q2-34-duel-q2rdm2.dm2", ["q2rdm2"]),
+    ("q2-34-dm-3bots.dm2", []),
+]
+
+
+def analyzer_runs(a, out, config):
+    """The real program: on a demo made hostile here and on the real demos, each in a folder
+    of its own so that no two make a series."""
+    checks = []
+    demos = [("hostile", None, [HOSTILE, 'The <b>Dark</b> & "co"', HOSTILE_TITLE])]
+    if a.demos and os.path.isdir(a.demos):
+        demos += [(name, os.path.join(a.demos, name), texts) for name, texts in REAL]
+    else:
+        print(f"no real demos at {a.demos}: the hand-built and hostile ones only")
+    for name, source, texts in demos:
+        folder = os.path.join(out, "program-" + name.replace(".", "-"))
+        os.makedirs(folder)
+        demo = os.path.join(folder, name if source else "hostile.dem")
+        if source:
+            shutil.copyfile(source, demo)
+        else:
+            hostile_demo(demo)
+        # The front end's usual switches, all players shown, every graph and the HTML log.
+        tokens = f" /h /d /c:{config} /lih /gkt+"
+        r = run([a.analyzer, demo] + tokens.split(), env=dict(os.environ, PATH=""))
+        if r.returncode != 0:
+            fail(f"{a.analyzer} {name}: status {r.returncode}: {r.stderr}")
+            continue
+        for entry in sorted(os.listdir(folder)):
+            path = os.path.join(folder, entry)
+            if entry.endswith(".html"):
+                page_texts = texts if entry.endswith(".html") and "-console" not in entry else []
+                checks.append((path, page_texts + [HOSTILE_TITLE]))
+            elif entry.endswith(".svg"):
+                checks.append((path, []))
+        for expected in ("html", "-ways.svg", "-time.svg", "-console.html"):
+            if not any(e.endswith(expected) for e in os.listdir(folder)):
+                fail(f"{name}: no *{expected} written")
+    return checks
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--fixture", required=True)
@@ -237,6 +308,8 @@ def main():
             if path.endswith(f"{stem}.html"):
                 texts += ["<bad key>", "Winner"]
             checks.append((path, texts))
+    if a.analyzer:
+        checks += analyzer_runs(a, out, config)
     # The machine is shared: a few browsers at a time.
     with ThreadPoolExecutor(max_workers=3) as pool:
         for f in [pool.submit(check_file, browser, p, t) for p, t in checks]:
