@@ -30,4 +30,9 @@ std::optional<std::int32_t> StartAndWait(const Text& program, const Text& comman
   return static_cast<std::int32_t>(exitCode);
 }
 
+std::optional<std::int32_t> StartAndWait(const Text& program, const Text& commandLine,
+                                         const char*) {
+  return StartAndWait(program, commandLine);
+}
+
 }  // namespace kelbo

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Windows build of the Qt-free layers under wine,
-# the hive parser's fuzzer for a few seconds, the Qt-free layers under sanitizers, then the
+# every fuzzer for a few seconds, the Qt-free layers under sanitizers, then the
 # whole Linux build under CTest, whose summary closes the output. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs="${KELBO_JOBS:-$(nproc)}"
 [ "$jobs" -gt 8 ] && jobs=8
-# On a shared machine KELBO_JOBS sets the parallelism, as for the scripts called below.
-jobs="${KELBO_JOBS:-$jobs}"
+export KELBO_JOBS="$jobs"
 
 bash scripts/test-windows.sh
 bash scripts/fuzz.sh

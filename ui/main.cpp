@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Display.h"
 #include "QtPorts.h"
+#include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 #include "settings/Settings.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   services.LoadSettings = kelbo::LoadSettings;
   services.StoreSettings = kelbo::StoreSettings;
   services.MakeConfigFileName = kelbo::MakeConfigFileName;
-  services.StartAndWait = kelbo::StartAndWait;
+  // The analyzer is the one program we start, and it wants its line as composed.
+  services.StartAndWait = [](const kelbo::Text& program, const kelbo::Text& line) {
+    return kelbo::StartAndWait(program, line, kelbo::kCommandLineVariable);
+  };
   return app.Run(std::move(services));
 }

@@ -54,31 +54,11 @@ OutputKind OpeningKind(const PlannedFile& f) {
   return OutputKind::Log;
 }
 
-// Until the readers stream their events, the summary they give is told as events.
-stats::Demo CountDemo(const Text& path, bool keepConsole) {
-  const DemoInfo info = ReadDemoFile(path);
+// One pass over the file: the reader's summary for the pages, the count for everything else.
+stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nullptr) {
   stats::DemoCounter counter(path, {keepConsole});
-  demo::LevelStart start;
-  start.format = info.format;
-  start.protocol = info.protocol;
-  start.map = info.mapName;
-  start.title = info.levelTitle;
-  start.gameFolder = info.gameFolder;
-  start.gameType = info.deathmatch ? 1 : 0;
-  counter.OnLevelStart(start);
-  counter.OnTime(0.001);
-  for (std::size_t i = 0; i < info.playerNames.size(); ++i) {
-    demo::PlayerSlot slot;
-    slot.slot = static_cast<int>(i);
-    slot.change = demo::SlotChange::Joined;
-    slot.name = info.playerNames[i];
-    counter.OnPlayerSlot(slot);
-  }
-  counter.OnTime(0.001 + info.durationSeconds.value_or(0));
-  demo::DemoEnd end;
-  end.blocks = info.blocks;
-  end.size = info.size;
-  counter.OnEnd(end);
+  const DemoInfo info = ReadDemoFile(path, &counter);
+  if (summary) *summary = info;
   return counter.Finish();
 }
 
@@ -100,7 +80,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile);
+    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
   } catch (const CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
@@ -124,8 +104,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   // The console text is kept for the text file and for the HTML console page alike.
   const bool keepConsole = wantConsole || request.logKinds.find('h') != Text::npos;
   stats::Match match;
+  DemoInfo summary;
   try {
-    match.demos.push_back(CountDemo(request.demo, keepConsole));
+    match.demos.push_back(CountDemo(request.demo, keepConsole, &summary));
   } catch (const std::exception& e) {
     err << me << ": cannot read the demo " << shownDemo << ": " << e.what() << "\n";
     return kExitBadDemo;
@@ -161,6 +142,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   std::vector<stats::Alias> aliases;
   for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
+  facts.demo = summary;
   for (stats::Demo& d : match.demos) {
     for (stats::Section& s : d.sections) {
       s = stats::ShownPlayers(s, request.keepNullplayers, values.topPlayers);
@@ -185,7 +167,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   if (facts.config.json) files.push_back({FileKind::Json, JoinPath(folder, stem + ".json")});
   for (const PlannedFile& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
-    if (SamePath(f.path, request.demo)) {
+    if (SameFile(f.path, request.demo)) {
       err << me << ": the result file " << EscapedControls(f.path)
           << " would replace the demo itself; no result file was written\n";
       return kExitWriteFailed;
@@ -197,7 +179,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   // (frags that disagree, names it could not tell) only into the log.
   std::vector<Text> runWarnings = match.warnings;
   for (const stats::Demo& d : match.demos) {
-    for (const Text& w : d.warnings) runWarnings.push_back(EscapedControls(d.file) + ": " + w);
+    for (const Text& w : d.warnings) {
+      runWarnings.push_back("the demo " + EscapedControls(d.file) + " " + w);
+    }
   }
 
   render::RunNotes notes;
@@ -233,7 +217,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     for (const PlannedFile& f : files) staged.Add(f.path, contents(f));
     staged.Commit();
   } catch (const std::exception& e) {
-    err << me << ": " << EscapedControls(e.what()) << "; no result file was written\n";
+    err << me << ": " << EscapedControls(e.what()) << "\n";
     return kExitWriteFailed;
   }
   for (const Text& w : runWarnings) err << me << ": warning: " << w << "\n";

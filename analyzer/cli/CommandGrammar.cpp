@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,14 @@ namespace kelbo {
 namespace {
 
 using View = std::string_view;
+
+constexpr std::size_t kNone = View::npos;
+
+#ifdef _WIN32
+constexpr View kSeparators = "\\/";
+#else
+constexpr View kSeparators = "/";
+#endif
 
 bool EndsWithNoCase(View text, View tail) {
   if (text.size() < tail.size()) return false;
@@ -41,19 +50,21 @@ bool IsOrderedSelection(View letters, View allowed) {
 
 // " /l" and " /g" at the very end; they hold no blank, so each runs to the next blank.
 bool ParseKindTokens(View rest, AnalyzerRequest& r) {
+  constexpr View kLogs = token::kLogs;
+  constexpr View kGraphs = token::kGraphs;
   r.logKinds.clear();
   r.graphKinds.clear();
-  if (rest.starts_with(" /l")) {
+  if (rest.starts_with(kLogs)) {
     const std::size_t end = std::min(rest.find(' ', 1), rest.size());
-    const View letters = rest.substr(3, end - 3);
-    if (!IsOrderedSelection(letters, "ich")) return false;
+    const View letters = rest.substr(kLogs.size(), end - kLogs.size());
+    if (!IsOrderedSelection(letters, kind::kLogLetters)) return false;
     r.logKinds = Text(letters);
     rest.remove_prefix(end);
   }
-  if (rest.starts_with(" /g")) {
-    if (!rest.ends_with('+')) return false;
-    const View letters = rest.substr(3, rest.size() - 4);
-    if (!IsOrderedSelection(letters, "kt")) return false;
+  if (rest.starts_with(kGraphs)) {
+    if (!rest.ends_with(token::kGraphsEnd)) return false;
+    const View letters = rest.substr(kGraphs.size(), rest.size() - kGraphs.size() - 1);
+    if (!IsOrderedSelection(letters, kind::kGraphLetters)) return false;
     r.graphKinds = Text(letters);
     rest = {};
   }
@@ -62,14 +73,15 @@ bool ParseKindTokens(View rest, AnalyzerRequest& r) {
 
 // What follows the configuration path: [" /t" up to two characters] [" /l..."] [" /g...+"].
 bool ParseAfterConfig(View rest, AnalyzerRequest& r) {
+  constexpr View kTop = token::kTopPlayers;
   r.topPlayersGiven = false;
   r.topPlayers.clear();
   if (ParseKindTokens(rest, r)) return true;
-  if (!rest.starts_with(" /t")) return false;
-  for (std::size_t n = 0; n <= 2 && 3 + n <= rest.size(); ++n) {
-    if (ParseKindTokens(rest.substr(3 + n), r)) {
+  if (!rest.starts_with(kTop)) return false;
+  for (std::size_t n = 0; n <= 2 && kTop.size() + n <= rest.size(); ++n) {
+    if (ParseKindTokens(rest.substr(kTop.size() + n), r)) {
       r.topPlayersGiven = true;
-      r.topPlayers = Text(rest.substr(3, n));
+      r.topPlayers = Text(rest.substr(kTop.size(), n));
       return true;
     }
   }
@@ -81,24 +93,26 @@ struct Flag {
   bool AnalyzerRequest::*member;
 };
 constexpr std::array<Flag, 12> kFlags{{
-    {" /a", &AnalyzerRequest::openAll},
-    {" /ag", &AnalyzerRequest::openGraphs},
-    {" /ah", &AnalyzerRequest::openHtml},
-    {" /al", &AnalyzerRequest::openLogs},
-    {" /h", &AnalyzerRequest::html},
-    {" /nk", &AnalyzerRequest::noKillcharts},
-    {" /nc", &AnalyzerRequest::noClanInfo},
-    {" /s", &AnalyzerRequest::singleDemo},
-    {" /w", &AnalyzerRequest::weaponKillcharts},
-    {" /d", &AnalyzerRequest::keepNullplayers},
-    {" /temp", &AnalyzerRequest::tempFolder},
-    {" /nz", &AnalyzerRequest::alignLeft},
+    {token::kOpenAll, &AnalyzerRequest::openAll},
+    {token::kOpenGraphs, &AnalyzerRequest::openGraphs},
+    {token::kOpenHtml, &AnalyzerRequest::openHtml},
+    {token::kOpenLogs, &AnalyzerRequest::openLogs},
+    {token::kHtml, &AnalyzerRequest::html},
+    {token::kNoKillcharts, &AnalyzerRequest::noKillcharts},
+    {token::kNoClanInfo, &AnalyzerRequest::noClanInfo},
+    {token::kSingleDemo, &AnalyzerRequest::singleDemo},
+    {token::kWeaponKillcharts, &AnalyzerRequest::weaponKillcharts},
+    {token::kKeepNullplayers, &AnalyzerRequest::keepNullplayers},
+    {token::kTempFolder, &AnalyzerRequest::tempFolder},
+    {token::kAlignLeft, &AnalyzerRequest::alignLeft},
 }};
 
-// The whole option tail, from the blank that opens its first token to the end of the line.
-// The configuration path is free text, so it takes the shortest length after which the rest
-// still reads as tokens: a path that itself ends like a token is the one case this misreads.
-bool ParseTail(View tail, AnalyzerRequest& r) {
+// The tokens of a tail up to and including " /c:": how many characters they take, or nothing
+// when the tail does not start that way.
+std::optional<std::size_t> ParseUpToConfig(View tail, AnalyzerRequest& r) {
+  constexpr View kChart = token::kChartType;
+  constexpr View kConfig = token::kConfigFile;
+  const std::size_t whole = tail.size();
   for (const Flag& flag : kFlags) {
     // Every flag is followed by another token, because " /c:" always comes.
     if (tail.starts_with(flag.token) && tail.size() > flag.token.size() &&
@@ -111,77 +125,215 @@ bool ParseTail(View tail, AnalyzerRequest& r) {
   }
   r.chartTypeGiven = false;
   r.chartType.clear();
-  if (tail.starts_with(" /b")) {
-    if (tail.substr(3).starts_with(" /c:")) {
+  if (tail.starts_with(kChart)) {
+    if (tail.substr(kChart.size()).starts_with(kConfig)) {
       r.chartTypeGiven = true;
-      tail.remove_prefix(3);
-    } else if (tail.substr(4).starts_with(" /c:")) {
+      tail.remove_prefix(kChart.size());
+    } else if (tail.size() > kChart.size() && tail.substr(kChart.size() + 1).starts_with(kConfig)) {
       r.chartTypeGiven = true;
-      r.chartType = Text(tail.substr(3, 1));
-      tail.remove_prefix(4);
+      r.chartType = Text(tail.substr(kChart.size(), 1));
+      tail.remove_prefix(kChart.size() + 1);
     } else {
-      return false;
+      return std::nullopt;
     }
   }
-  if (!tail.starts_with(" /c:")) return false;
-  tail.remove_prefix(4);
-  for (std::size_t length = 0; length <= tail.size(); ++length) {
-    if (ParseAfterConfig(tail.substr(length), r)) {
-      r.configFile = Text(tail.substr(0, length));
-      return true;
-    }
-  }
-  return false;
+  if (!tail.starts_with(kConfig)) return std::nullopt;
+  return whole - tail.size() + kConfig.size();
 }
 
-struct Candidate {
-  AnalyzerRequest request;
-  std::array<bool, 5> merits{};  // compared in order, the first difference decides
+// A way to split the line, ranked by its merits (compared in order, the first difference
+// decides) and, among equals, by how early it is: the tokens start as soon as they can, then
+// the program is the shortest.
+struct Choice {
+  std::array<bool, 5> merits{};
+  std::size_t tailAt = kNone;
+  std::size_t gap = kNone;  // kNone: no demo, the program runs up to the tail
+
+  bool IsEarlierThan(const Choice& other) const {
+    if (tailAt != other.tailAt) return tailAt < other.tailAt;
+    if (gap == other.gap) return false;
+    return gap == kNone || (other.gap != kNone && gap < other.gap);
+  }
+  bool Beats(const Choice& other) const {
+    if (other.tailAt == kNone) return true;
+    if (merits != other.merits) return other.merits < merits;
+    return IsEarlierThan(other);
+  }
+};
+
+class Splitter final {
+ public:
+  Splitter(View line, const FileProbe& isFile, const FolderProbe& isFolder)
+      : line_(line), isFile_(isFile), isFolder_(isFolder) {
+    for (std::size_t at = line_.find(' '); at != kNone; at = line_.find(' ', at + 1)) {
+      blanks_.push_back(at);
+    }
+    FindTails();
+  }
+
+  // The best split, or nothing when no tail reads as tokens.
+  std::optional<Choice> Best() {
+    if (tails_.empty()) return std::nullopt;
+    RateBlanksAsProgramEnds();
+    const std::size_t lastTail = tails_.back();
+    Choice best;
+    const auto offer = [&best](const Choice& c) {
+      if (c.Beats(best)) best = c;
+    };
+    // Splits whose demo is not a file: their merits hang on the program and on how far the
+    // demo reaches, so the best program before each tail stands for all of them.
+    for (const std::size_t tailAt : tails_) {
+      offer({{false, false, programMerits_[BlankIndex(tailAt)][0],
+              programMerits_[BlankIndex(tailAt)][1], programMerits_[BlankIndex(tailAt)][2]},
+             tailAt,
+             kNone});
+      const bool extension = HasDemoExtension(line_.substr(0, tailAt));
+      // Gaps that leave the demo at least as long as an extension come before the rest.
+      const std::size_t longEnough =
+          tailAt >= 5
+              ? std::upper_bound(blanks_.begin(), blanks_.end(), tailAt - 5) - blanks_.begin()
+              : 0;
+      if (longEnough > 0) {
+        const std::size_t i = bestProgramUpTo_[longEnough - 1];
+        offer(GapChoice(false, extension, i, tailAt));
+      }
+      for (std::size_t i = longEnough; blanks_[i] < tailAt; ++i) {
+        offer(GapChoice(false, false, i, tailAt));
+      }
+    }
+    // Splits whose demo is a file: only asked after while the folders on its way exist.
+    for (std::size_t i = 0; i < blanks_.size() && blanks_[i] < lastTail; ++i) {
+      const std::size_t start = blanks_[i] + 1;
+      const std::size_t reach = Reach(start, lastTail);
+      for (auto t = std::upper_bound(tails_.begin(), tails_.end(), start);
+           t != tails_.end() && *t < reach; ++t) {
+        const View demo = line_.substr(start, *t - start);
+        if (isFile_(Text(demo))) offer(GapChoice(true, HasDemoExtension(demo), i, *t));
+      }
+    }
+    return best;
+  }
+
+ private:
+  void FindTails() {
+    // Where the text after the configuration path may begin: a token shape, or the very end.
+    std::vector<bool> restReads(line_.size() + 1, false);
+    restReads[line_.size()] = true;
+    AnalyzerRequest scratch;
+    for (const std::size_t at : blanks_) {
+      restReads[at] = ParseAfterConfig(line_.substr(at), scratch);
+    }
+    // The configuration path is free text, so it takes the shortest length after which the
+    // rest still reads as tokens: a path that itself ends like a token is the one case this
+    // misreads.
+    configEnd_.assign(line_.size() + 1, line_.size());
+    for (std::size_t at = line_.size(); at-- > 0;) {
+      configEnd_[at] = restReads[at] ? at : configEnd_[at + 1];
+    }
+    for (const std::size_t at : blanks_) {
+      if (at + 1 < line_.size() && line_[at + 1] == '/' &&
+          ParseUpToConfig(line_.substr(at), scratch))
+        tails_.push_back(at);
+    }
+  }
+
+  std::size_t BlankIndex(std::size_t at) const {
+    return static_cast<std::size_t>(std::lower_bound(blanks_.begin(), blanks_.end(), at) -
+                                    blanks_.begin());
+  }
+
+  // The program ending at each blank, and the best of them up to each blank.
+  void RateBlanksAsProgramEnds() {
+    const std::size_t lastTail = tails_.back();
+    const std::size_t reach = Reach(0, lastTail);
+    programMerits_.resize(blanks_.size());
+    bestProgramUpTo_.resize(blanks_.size());
+    for (std::size_t i = 0; i < blanks_.size() && blanks_[i] <= lastTail; ++i) {
+      const View program = line_.substr(0, blanks_[i]);
+      programMerits_[i] = {blanks_[i] < reach && isFile_(Text(program)),
+                           EndsWithNoCase(program, kAnalyzerFileName),
+                           EndsWithNoCase(program, ".exe")};
+      bestProgramUpTo_[i] = i > 0 && !(programMerits_[bestProgramUpTo_[i - 1]] < programMerits_[i])
+                                ? bestProgramUpTo_[i - 1]
+                                : i;
+    }
+  }
+
+  Choice GapChoice(bool demoIsFile, bool extension, std::size_t blank, std::size_t tailAt) const {
+    const auto& program = programMerits_[blank];
+    return {{demoIsFile, extension, program[0], program[1], program[2]}, tailAt, blanks_[blank]};
+  }
+
+  // How far a path starting at `start` can reach and still name a file: up to the first
+  // separator whose folder does not exist, looked at no further than `limit`.
+  std::size_t Reach(std::size_t start, std::size_t limit) const {
+#ifdef _WIN32
+    // A network path's first parts are no folders, and the system folds "..\" away before it
+    // looks, so "missing\..\x" may still name a file.
+    if (line_.substr(start).starts_with("\\\\") || line_.substr(start).starts_with("//")) {
+      return kNone;
+    }
+    const std::size_t lastDots = line_.rfind("..");
+#endif
+    for (std::size_t at = line_.find_first_of(kSeparators, start); at != kNone && at < limit;
+         at = line_.find_first_of(kSeparators, at + 1)) {
+      if (at == start) continue;  // the root
+      if (!isFolder_(Text(line_.substr(start, at - start)))) {
+#ifdef _WIN32
+        if (lastDots != kNone && lastDots > at) return kNone;
+#endif
+        return at;
+      }
+    }
+    return kNone;
+  }
+
+ public:
+  AnalyzerRequest Request(const Choice& c) const {
+    AnalyzerRequest r;
+    const View tail = line_.substr(c.tailAt);
+    const std::size_t configAt = c.tailAt + *ParseUpToConfig(tail, r);
+    const std::size_t configEnd = configEnd_[configAt];
+    r.configFile = Text(line_.substr(configAt, configEnd - configAt));
+    ParseAfterConfig(line_.substr(configEnd), r);
+    if (c.gap == kNone) {
+      r.program = Text(line_.substr(0, c.tailAt));
+    } else {
+      r.program = Text(line_.substr(0, c.gap));
+      r.demo = Text(line_.substr(c.gap + 1, c.tailAt - c.gap - 1));
+    }
+    return r;
+  }
+
+ private:
+  View line_;
+  const FileProbe& isFile_;
+  const FolderProbe& isFolder_;
+  std::vector<std::size_t> blanks_;
+  std::vector<std::size_t> tails_;      // where a tail that reads as tokens starts, in order
+  std::vector<std::size_t> configEnd_;  // from a configuration path's start: where it ends
+  std::vector<std::array<bool, 3>> programMerits_;  // per blank: exists, named ours, ".exe"
+  std::vector<std::size_t> bestProgramUpTo_;        // per blank: the earliest best up to it
 };
 
 }  // namespace
 
-AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile) {
+AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile,
+                                         const FolderProbe& isFolder) {
   if (line.empty()) throw CommandLineError("the command line is empty");
-  const View whole(line);
-
-  // Every way to split the line, each with its merits; an empty demo competes too, so that
-  // the line composed without a demo is not read as a demo named like a token.
-  std::vector<Candidate> candidates;
-  const auto consider = [&candidates, &isFile](const AnalyzerRequest& parsed, View program,
-                                               View demo) {
-    Candidate c{parsed, {}};
-    c.request.program = Text(program);
-    c.request.demo = Text(demo);
-    c.merits = {!demo.empty() && isFile(c.request.demo), HasDemoExtension(demo),
-                isFile(c.request.program), EndsWithNoCase(program, kAnalyzerFileName),
-                EndsWithNoCase(program, ".exe")};
-    candidates.push_back(std::move(c));
-  };
-  for (std::size_t tailAt = whole.find(" /"); tailAt != View::npos;
-       tailAt = whole.find(" /", tailAt + 1)) {
-    AnalyzerRequest parsed;
-    if (!ParseTail(whole.substr(tailAt), parsed)) continue;
-    const View head = whole.substr(0, tailAt);
-    // With blanks folded on the way in, a missing demo leaves the program alone in front.
-    consider(parsed, head, {});
-    for (std::size_t gap = head.find(' '); gap != View::npos; gap = head.find(' ', gap + 1)) {
-      consider(parsed, head.substr(0, gap), head.substr(gap + 1));
-    }
-  }
-  if (candidates.empty()) {
+  // Every way to split the line competes; an empty demo does too, so that the line composed
+  // without a demo is not read as a demo named like a token.
+  Splitter splitter(line, isFile, isFolder);
+  const std::optional<Choice> best = splitter.Best();
+  if (!best) {
     throw CommandLineError(
         "the command line does not read as: program, demo file, options in their order, "
         "ending with /c:CONFIG [/tXX] [/l...] [/g...+]");
   }
-  // The earliest best candidate: the tokens start as soon as they can.
-  const auto best =
-      std::max_element(candidates.begin(), candidates.end(),
-                       [](const Candidate& a, const Candidate& b) { return a.merits < b.merits; });
-  if (best->request.demo.empty()) {
+  if (best->gap == kNone || best->gap + 1 == best->tailAt) {
     throw CommandLineError("no demo file is named on the command line");
   }
-  return best->request;
+  return splitter.Request(*best);
 }
 
 }  // namespace kelbo

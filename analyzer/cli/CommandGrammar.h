@@ -40,13 +40,17 @@ class CommandLineError final : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Tells whether a path names an existing regular file.
+// Tells whether a path names an existing regular file (or, for the second kind, a folder).
 using FileProbe = std::function<bool(const Text& path)>;
+using FolderProbe = std::function<bool(const Text& path)>;
 
 // Reads the analyzer's command line: its own path, one blank, the demo path, then the option
 // tokens in their fixed order, nothing quoted. Paths may hold blanks and " /" sequences, so the
 // tail is matched strictly by the known token shapes, and where more than one split remains the
-// one whose files exist (then the one whose names look right) wins.
-AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile);
+// one whose files exist (then the one whose names look right) wins. A path is only asked after
+// while every folder on its way exists, so the time taken stays near the line's length however
+// many splits it allows.
+AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile,
+                                         const FolderProbe& isFolder);
 
 }  // namespace kelbo

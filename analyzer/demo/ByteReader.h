@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace kelbo {
 
@@ -17,6 +18,8 @@ class ByteReader final {
       : data_(data), size_(size), base_(fileOffset) {}
 
   std::size_t Remaining() const { return size_ - pos_; }
+  // The unread bytes, for a caller that measures several messages at once before Skip.
+  const unsigned char* Here() const { return data_ + pos_; }
   bool AtEnd() const { return pos_ == size_; }
   std::size_t FileOffset() const { return base_ + pos_; }
 
@@ -39,11 +42,13 @@ class ByteReader final {
     std::memcpy(&value, &bits, sizeof value);
     return value;
   }
-  Text String() {
+  Text String() { return Text(View()); }
+  // A text without copying it: valid while the block's bytes are.
+  std::string_view View() {
     const void* nul = std::memchr(data_ + pos_, 0, size_ - pos_);
     if (nul == nullptr) Fail("a text runs past the end of its message block");
     const std::size_t length = static_cast<const unsigned char*>(nul) - (data_ + pos_);
-    Text text(reinterpret_cast<const char*>(data_ + pos_), length);
+    const std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
     pos_ += length + 1;
     return text;
   }

@@ -20,10 +20,12 @@ struct DemoInfo {
   Text levelTitle;  // the server's level title
   Text gameFolder;  // QuakeWorld and Quake 2 only
   std::uint64_t size = 0;
-  std::optional<double> durationSeconds;
-  std::vector<Text> playerNames;  // everyone who held a player slot, first appearance first
-  std::int64_t blocks = 0;        // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
-  bool deathmatch = false;        // Quake 1: the server's game type
+  std::optional<double> durationSeconds;  // the sum of every level's own span
+  std::vector<Text> playerNames;          // everyone who held a player slot, first appearance first
+  std::int64_t blocks = 0;                // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
+  bool deathmatch = false;                // Quake 1: the server's game type
+  bool cutOff = false;  // the last block was incomplete; read up to its last message
+  Text cutOffReason;
 };
 
 // Raised for anything that keeps a demo from being read; the message says what and where.
@@ -43,9 +45,6 @@ const char* FormatName(DemoFormat format);
 }  // namespace kelbo
 
 namespace kelbo {
-
-// Adds a player name the first time it appears; an empty name is a slot being vacated.
-void NotePlayerName(DemoInfo& info, const Text& name);
 
 // "maps/e1m3.bsp" gives "e1m3"; anything else is kept as it is.
 Text MapNameFromModel(const Text& model);

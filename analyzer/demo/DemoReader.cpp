@@ -1,10 +1,9 @@
 #include "DemoReader.h"
 
-#include <algorithm>
+#include "FormatReaders.h"
+
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <limits>
 
 namespace kelbo {
 
@@ -20,13 +19,6 @@ const char* FormatName(DemoFormat format) {
   return "unknown";
 }
 
-void NotePlayerName(DemoInfo& info, const Text& name) {
-  if (name.empty()) return;
-  if (std::find(info.playerNames.begin(), info.playerNames.end(), name) == info.playerNames.end()) {
-    info.playerNames.push_back(name);
-  }
-}
-
 Text MapNameFromModel(const Text& model) {
   const Text prefix = "maps/";
   const Text suffix = ".bsp";
@@ -37,54 +29,170 @@ Text MapNameFromModel(const Text& model) {
   return model;
 }
 
+}  // namespace kelbo
+
+namespace kelbo::demo {
 namespace {
 
-using Reader = DemoInfo (*)(const std::vector<unsigned char>&);
-
-std::array<Reader, 3> ReadersFor(const Text& fileName) {
+// The formats in the order to try them: the extension's first.
+std::array<DemoFormat, 3> FormatsFor(const Text& fileName) {
   Text ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : Text();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".qwd") return {ReadQuakeWorldDemo, ReadQuake1Demo, ReadQuake2Demo};
-  if (ext == ".dm2") return {ReadQuake2Demo, ReadQuake1Demo, ReadQuakeWorldDemo};
-  return {ReadQuake1Demo, ReadQuakeWorldDemo, ReadQuake2Demo};
+  if (ext == ".qwd") return {DemoFormat::QuakeWorld, DemoFormat::Quake1, DemoFormat::Quake2};
+  if (ext == ".dm2") return {DemoFormat::Quake2, DemoFormat::Quake1, DemoFormat::QuakeWorld};
+  return {DemoFormat::Quake1, DemoFormat::QuakeWorld, DemoFormat::Quake2};
 }
+
+bool Fits(DemoFormat format, const unsigned char* bytes, std::size_t size) {
+  switch (format) {
+    case DemoFormat::Quake1:
+      return FitsQuake1(bytes, size);
+    case DemoFormat::QuakeWorld:
+      return FitsQuakeWorld(bytes, size);
+    case DemoFormat::Quake2:
+      return FitsQuake2(bytes, size);
+  }
+  return false;
+}
+
+void Read(DemoFormat format, DemoInput& in, EventSink& sink) {
+  switch (format) {
+    case DemoFormat::Quake1:
+      return ReadQuake1(in, sink);
+    case DemoFormat::QuakeWorld:
+      return ReadQuakeWorld(in, sink);
+    case DemoFormat::Quake2:
+      return ReadQuake2(in, sink);
+  }
+}
+
+// Enough for the first few blocks of any of the formats.
+constexpr std::size_t kSniffBytes = 64 * 1024;
 
 }  // namespace
 
-DemoInfo ReadDemo(const std::vector<unsigned char>& bytes, const Text& fileName) {
-  if (bytes.empty()) throw DemoError("the demo file is empty");
-  const std::array<Reader, 3> readers = ReadersFor(fileName);
-  try {
-    return readers[0](bytes);
-  } catch (const DemoError&) {
-    // A demo saved under another format's extension still reads; a protocol refusal from
-    // any reader is final, because the framing has then been recognised.
-    for (std::size_t i = 1; i < readers.size(); ++i) {
-      try {
-        return readers[i](bytes);
-      } catch (const DemoError&) {
-      }
-    }
-    throw;
+std::optional<DemoFormat> SniffFormat(const unsigned char* bytes, std::size_t size,
+                                      const Text& fileName) {
+  for (DemoFormat format : FormatsFor(fileName)) {
+    if (Fits(format, bytes, size)) return format;
+  }
+  return std::nullopt;
+}
+
+DemoFormat ReadDemoEvents(ByteSource& source, const Text& fileName, EventSink& sink) {
+  DemoInput in(source);
+  in.Ensure(kSniffBytes);
+  if (in.Available() == 0) throw DemoError("the demo file is empty");
+  // The window keeps the sniffed bytes, so the file is still read only once.
+  const DemoFormat format =
+      SniffFormat(in.Data(), in.Available(), fileName).value_or(FormatsFor(fileName)[0]);
+  Read(format, in, sink);
+  return format;
+}
+
+void ReadDemoEvents(ByteSource& source, DemoFormat format, EventSink& sink) {
+  DemoInput in(source);
+  if (in.AtEnd()) throw DemoError("the demo file is empty");
+  Read(format, in, sink);
+}
+
+void SummarySink::OnLevelStart(const LevelStart& level) {
+  CloseSection();
+  if (levels_++ == 0) {
+    info_.format = level.format;
+    info_.protocol = level.protocol;
+    info_.mapName = level.map;
+    info_.levelTitle = level.title;
+    info_.gameFolder = level.gameFolder;
+    info_.deathmatch = level.gameType == 1;
   }
 }
 
-DemoInfo ReadDemoFile(const Text& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DemoError("the demo file cannot be opened");
-  std::vector<unsigned char> bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw DemoError("the demo file cannot be read");
-  // Demos are a few megabytes; anything past this is not one and would only exhaust memory.
-  constexpr std::streamoff kLargest = std::streamoff{1} << 30;
-  if (size > kLargest) throw DemoError("the file is too large to be a demo");
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    throw DemoError("the demo file cannot be read");
+void SummarySink::OnLevelInfo(const LevelInfo& info) {
+  // The first level is the one reported; a fact it already has is kept.
+  if (levels_ != 1) return;
+  if (info.map && info_.mapName.empty()) info_.mapName = *info.map;
+  if (info.title && info_.levelTitle.empty()) info_.levelTitle = *info.title;
+}
+
+void SummarySink::OnTime(double seconds) {
+  if (!sectionStarted_) {
+    if (seconds == 0) return;
+    sectionStarted_ = true;
+    sectionFirst_ = seconds;
   }
-  return ReadDemo(bytes, path);
+  sectionLast_ = seconds;
+  anySection_ = true;
+}
+
+void SummarySink::CloseSection() {
+  if (sectionStarted_) closedSeconds_ += sectionLast_ - sectionFirst_;
+  sectionStarted_ = false;
+}
+
+void SummarySink::OnPlayerSlot(const PlayerSlot& slot) {
+  if (slot.name.empty() || slot.change == SlotChange::Left) return;
+  if (names_.insert(slot.name).second) info_.playerNames.push_back(slot.name);
+}
+
+void SummarySink::OnEnd(const DemoEnd& end) {
+  CloseSection();
+  if (anySection_) info_.durationSeconds = closedSeconds_;
+  info_.blocks = end.blocks;
+  info_.size = end.size;
+  info_.cutOff = end.cutOff;
+  info_.cutOffReason = end.cutOffReason;
+}
+
+void FanOutSink::OnLevelStart(const LevelStart& e) {
+  for (EventSink* s : sinks_) s->OnLevelStart(e);
+}
+void FanOutSink::OnLevelInfo(const LevelInfo& e) {
+  for (EventSink* s : sinks_) s->OnLevelInfo(e);
+}
+void FanOutSink::OnTime(double seconds) {
+  for (EventSink* s : sinks_) s->OnTime(seconds);
+}
+void FanOutSink::OnPlayerSlot(const PlayerSlot& e) {
+  for (EventSink* s : sinks_) s->OnPlayerSlot(e);
+}
+void FanOutSink::OnPrint(const PrintLine& e) {
+  for (EventSink* s : sinks_) s->OnPrint(e);
+}
+void FanOutSink::OnFrags(const FragUpdate& e) {
+  for (EventSink* s : sinks_) s->OnFrags(e);
+}
+void FanOutSink::OnScoreboard(const Scoreboard& e) {
+  for (EventSink* s : sinks_) s->OnScoreboard(e);
+}
+void FanOutSink::OnIntermission() {
+  for (EventSink* s : sinks_) s->OnIntermission();
+}
+void FanOutSink::OnEnd(const DemoEnd& e) {
+  for (EventSink* s : sinks_) s->OnEnd(e);
+}
+
+}  // namespace kelbo::demo
+
+namespace kelbo {
+
+DemoInfo ReadDemo(const std::vector<unsigned char>& bytes, const Text& fileName) {
+  demo::MemorySource source(bytes);
+  demo::SummarySink summary;
+  demo::ReadDemoEvents(source, fileName, summary);
+  return summary.Info();
+}
+
+DemoInfo ReadDemoFile(const Text& path, demo::EventSink* also) {
+  demo::FileSource source(path);
+  demo::SummarySink summary;
+  if (also == nullptr) {
+    demo::ReadDemoEvents(source, path, summary);
+  } else {
+    demo::FanOutSink both({&summary, also});
+    demo::ReadDemoEvents(source, path, both);
+  }
+  return summary.Info();
 }
 
 }  // namespace kelbo

@@ -1,14 +1,66 @@
-#include "ByteReader.h"
-#include "DemoReader.h"
+#include "FormatReaders.h"
+#include "ReaderParts.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
-namespace kelbo {
+namespace kelbo::demo {
 namespace {
 
 constexpr std::int32_t kProtocolStandard = 15;
 constexpr std::int32_t kProtocolFitz = 666;
 constexpr std::int32_t kProtocolRmq = 999;
+
+// The server messages of protocols 15, 666 and 999. An opcode with bit 7 set is an entity
+// update instead.
+enum class Quake1Op : std::uint8_t {
+  Nop = 1,
+  Disconnect = 2,
+  UpdateStat = 3,
+  Version = 4,
+  SetView = 5,
+  Sound = 6,
+  Time = 7,
+  Print = 8,
+  StuffText = 9,
+  SetAngle = 10,
+  ServerInfo = 11,
+  LightStyle = 12,
+  UpdateName = 13,
+  UpdateFrags = 14,
+  ClientData = 15,
+  StopSound = 16,
+  UpdateColors = 17,
+  Particle = 18,
+  Damage = 19,
+  SpawnStatic = 20,
+  SpawnBaseline = 22,
+  TempEntity = 23,
+  SetPause = 24,
+  SignonNum = 25,
+  CenterPrint = 26,
+  KilledMonster = 27,
+  FoundSecret = 28,
+  SpawnStaticSound = 29,
+  Intermission = 30,
+  Finale = 31,
+  CdTrack = 32,
+  SellScreen = 33,
+  Cutscene = 34,
+  // Protocols 666 and 999 only.
+  Skybox = 37,
+  Bf = 40,
+  Fog = 41,
+  SpawnBaseline2 = 42,
+  SpawnStatic2 = 43,
+  SpawnStaticSound2 = 44,
+};
+
+// Quake 1 prints mark a message's text with a leading byte.
+constexpr char kChatMark = 1;
+constexpr char kHighlightMark = 2;
 
 // How coordinates and angles are sent; protocol 999 announces it in flag bits.
 struct Encoding {
@@ -33,100 +85,170 @@ Encoding EncodingForFlags(std::uint32_t flags) {
   return e;
 }
 
+// The bytes a message's flagged fields take, looked up a flag byte at a time: entity updates
+// are most of every demo, and this keeps them free of branches.
+class FieldSizes final {
+ public:
+  FieldSizes() = default;
+  // `size(bit)`: the bytes the field of that flag bit takes.
+  template <class Size>
+  explicit FieldSizes(Size&& size) {
+    for (int part = 0; part < 4; ++part) {
+      for (int value = 0; value < 256; ++value) {
+        std::uint16_t total = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (value & (1 << bit)) total += static_cast<std::uint16_t>(size(part * 8 + bit));
+        }
+        table_[part][value] = total;
+      }
+    }
+  }
+  void Add(std::size_t always) { always_ += always; }
+  std::size_t Of(std::uint32_t bits) const {
+    return always_ + table_[0][bits & 0xFF] + table_[1][(bits >> 8) & 0xFF] +
+           table_[2][(bits >> 16) & 0xFF] + table_[3][bits >> 24];
+  }
+
+ private:
+  std::uint16_t table_[4][256] = {};
+  std::size_t always_ = 0;
+};
+
 class Quake1Parser final {
  public:
-  explicit Quake1Parser(DemoInfo& info) : info_(info) {}
+  explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {
+    SetSizes();
+  }
 
-  void Block(ByteReader& r) {
-    while (!r.AtEnd()) Message(r);
+  void Block(ByteReader& r, bool partial) {
+    ParseMessages(r, partial, [this](ByteReader& m) {
+      // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
+      // one that does not fit is left to EntityUpdate to refuse.
+      const unsigned char* p = m.Here();
+      const std::size_t left = m.Remaining();
+      std::size_t used = 0;
+      for (std::size_t n = 0; used < left && (p[used] & 0x80) != 0; used += n) {
+        n = EntityBytes(p + used, left - used);
+        if (n == 0) break;
+      }
+      m.Skip(used);
+      if (!m.AtEnd()) Message(m);
+    });
   }
 
   bool SawServerInfo() const { return protocol_ != 0; }
+  void Finish() { prints_.Flush(); }
 
  private:
   bool Extended() const { return protocol_ == kProtocolFitz || protocol_ == kProtocolRmq; }
-  void Coords(ByteReader& r, int n) { r.Skip(n * enc_.coordBytes); }
-  void Angles(ByteReader& r, int n) { r.Skip(n * enc_.angleBytes); }
+  void Coords(ByteReader& r, std::size_t n) { r.Skip(n * enc_.coordBytes); }
+  void Angles(ByteReader& r, std::size_t n) { r.Skip(n * enc_.angleBytes); }
 
+  // Entity updates are most of every demo: they stay on the short path, the rest is called.
   void Message(ByteReader& r) {
-    const std::uint8_t op = r.Byte();
-    if (op & 0x80) return EntityUpdate(r, op);
+    const std::uint8_t code = r.Byte();
+    if (code & 0x80) return EntityUpdate(r, code);
+    OtherMessage(r, code);
+  }
+
+  [[gnu::noinline]] void OtherMessage(ByteReader& r, std::uint8_t code) {
+    const auto op = static_cast<Quake1Op>(code);
     switch (op) {
-      case 1:   // nop
-      case 2:   // disconnect
-      case 27:  // killedmonster
-      case 28:  // foundsecret
-      case 30:  // intermission
-      case 33:  // sellscreen
+      case Quake1Op::Nop:
+      case Quake1Op::Disconnect:
+      case Quake1Op::KilledMonster:
+      case Quake1Op::FoundSecret:
+      case Quake1Op::SellScreen:
         return;
-      case 3:  // updatestat
+      case Quake1Op::Intermission:
+        sink_.OnIntermission();
+        return;
+      case Quake1Op::Finale:
+      case Quake1Op::Cutscene:
+        r.String();
+        sink_.OnIntermission();
+        return;
+      case Quake1Op::UpdateStat:
         r.Skip(1 + 4);
         return;
-      case 4:  // version
+      case Quake1Op::Version:
         r.Skip(4);
         return;
-      case 5:   // setview
-      case 16:  // stopsound
+      case Quake1Op::SetView:
+        return SetView(r.UShort());
+      case Quake1Op::StopSound:
         r.Skip(2);
         return;
-      case 6:
+      case Quake1Op::Sound:
         return Sound(r);
-      case 7:
-        Time(r.Float());
+      case Quake1Op::Time:
+        clock_.Set(static_cast<double>(r.Float()));
         return;
-      case 8:   // print
-      case 9:   // stufftext
-      case 26:  // centerprint
-      case 31:  // finale
-      case 34:  // cutscene
-        r.String();
+      case Quake1Op::Print:
+        return Print(r.View());
+      case Quake1Op::CenterPrint:
+        return CentrePrint(r.View());
+      case Quake1Op::StuffText:
+        r.View();
         return;
-      case 10:  // setangle
+      case Quake1Op::SetAngle:
         Angles(r, 3);
         return;
-      case 11:
+      case Quake1Op::ServerInfo:
         return ServerInfo(r);
-      case 12:  // lightstyle
+      case Quake1Op::LightStyle:
         r.Skip(1);
-        r.String();
+        r.View();
         return;
-      case 13: {  // updatename
-        r.Skip(1);
-        NotePlayerName(info_, r.String());
+      case Quake1Op::UpdateName: {
+        const int slot = r.Byte();
+        SlotState next = slots_.Get(slot);
+        next.name = r.String();
+        slots_.Set(slot, next);
         return;
       }
-      case 14:  // updatefrags
-        r.Skip(1 + 2);
+      case Quake1Op::UpdateFrags: {
+        FragUpdate frags;
+        frags.slot = r.Byte();
+        frags.frags = r.Short();
+        sink_.OnFrags(frags);
         return;
-      case 15:
+      }
+      case Quake1Op::ClientData:
         return ClientData(r);
-      case 17:  // updatecolors
-        r.Skip(2);
+      case Quake1Op::UpdateColors: {
+        const int slot = r.Byte();
+        const int colours = r.Byte();
+        SlotState next = slots_.Get(slot);
+        next.shirt = colours >> 4;
+        next.pants = colours & 15;
+        slots_.Set(slot, next);
         return;
-      case 18:  // particle
+      }
+      case Quake1Op::Particle:
         Coords(r, 3);
         r.Skip(3 + 2);
         return;
-      case 19:  // damage
+      case Quake1Op::Damage:
         r.Skip(2);
         Coords(r, 3);
         return;
-      case 20:  // spawnstatic
+      case Quake1Op::SpawnStatic:
         return Static(r);
-      case 22:  // spawnbaseline
+      case Quake1Op::SpawnBaseline:
         r.Skip(2);
         return Static(r);
-      case 23:
+      case Quake1Op::TempEntity:
         return TempEntity(r);
-      case 24:  // setpause
-      case 25:  // signonnum
+      case Quake1Op::SetPause:
+      case Quake1Op::SignonNum:
         r.Skip(1);
         return;
-      case 29:  // spawnstaticsound
+      case Quake1Op::SpawnStaticSound:
         Coords(r, 3);
         r.Skip(3);
         return;
-      case 32:  // cdtrack
+      case Quake1Op::CdTrack:
         r.Skip(2);
         return;
       default:
@@ -134,20 +256,20 @@ class Quake1Parser final {
     }
     if (Extended()) {
       switch (op) {
-        case 37:  // skybox
-          r.String();
+        case Quake1Op::Skybox:
+          r.View();
           return;
-        case 40:  // bf
+        case Quake1Op::Bf:
           return;
-        case 41:  // fog
+        case Quake1Op::Fog:
           r.Skip(4 + 2);
           return;
-        case 42:  // spawnbaseline2
+        case Quake1Op::SpawnBaseline2:
           r.Skip(2);
           return Static2(r);
-        case 43:  // spawnstatic2
+        case Quake1Op::SpawnStatic2:
           return Static2(r);
-        case 44:  // spawnstaticsound2
+        case Quake1Op::SpawnStaticSound2:
           Coords(r, 3);
           r.Skip(2 + 2);
           return;
@@ -155,15 +277,68 @@ class Quake1Parser final {
           break;
       }
     }
-    r.Fail("unknown Quake 1 message " + std::to_string(op));
+    r.Fail("unknown Quake 1 message " + std::to_string(code));
   }
 
-  void Time(float t) {
-    if (t != 0.0f && !sawTime_) {
-      firstTime_ = t;
-      sawTime_ = true;
+  void Print(std::string_view text) {
+    bool chat = false;
+    bool highlighted = false;
+    if (!text.empty() && (text[0] == kChatMark || text[0] == kHighlightMark)) {
+      chat = text[0] == kChatMark;
+      highlighted = text[0] == kHighlightMark;
+      text.remove_prefix(1);
     }
-    if (sawTime_) info_.durationSeconds = static_cast<double>(t - firstTime_);
+    prints_.Add(text, PrintLevel::Low, chat, highlighted);
+  }
+
+  void CentrePrint(std::string_view text) {
+    PrintLine line;
+    line.centre = true;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    line.text.assign(text.data(), text.size());
+    sink_.OnPrint(line);
+  }
+
+  // The entity the recording player views is its own, slot + 1.
+  void SetView(int entity) {
+    if (entity < 1 || entity > maxClients_ || entity - 1 == recorderSlot_) return;
+    recorderSlot_ = entity - 1;
+    LevelInfo info;
+    info.recorderSlot = recorderSlot_;
+    sink_.OnLevelInfo(info);
+  }
+
+  // The field sizes of the protocol and encoding in force, worked out once for each: a demo
+  // that changes level announces the same ones again.
+  void SetSizes() {
+    for (const KnownSizes& known : knownSizes_) {
+      if (known.protocol == protocol_ && known.enc.coordBytes == enc_.coordBytes &&
+          known.enc.angleBytes == enc_.angleBytes) {
+        entitySize_ = known.entity;
+        clientDataSize_ = known.clientData;
+        return;
+      }
+    }
+    std::uint32_t entityBytes = kEntityBytes;
+    std::uint32_t clientDataBytes = kClientDataBytes;
+    if (Extended()) {
+      entityBytes |= kEntityBytesExtended | (protocol_ == kProtocolRmq ? kEntityScale : 0u);
+      clientDataBytes |= kClientDataBytesExtended;
+    }
+    // The entity number, then a byte per flagged byte field, a coord per origin axis and an
+    // angle per angle, whatever their order.
+    entitySize_ = FieldSizes([&](int bit) -> std::size_t {
+      const std::uint32_t flag = 1u << bit;
+      if (flag & entityBytes) return 1;
+      if (flag & kEntityOrigin) return enc_.coordBytes;
+      if (flag & kEntityAngles) return enc_.angleBytes;
+      if (flag & kEntityLongNumber) return 1;  // two bytes instead of one
+      return 0;
+    });
+    entitySize_.Add(1);
+    clientDataSize_ =
+        FieldSizes([&](int bit) -> std::size_t { return (1u << bit) & clientDataBytes ? 1 : 0; });
+    knownSizes_.push_back({protocol_, enc_, entitySize_, clientDataSize_});
   }
 
   void ServerInfo(ByteReader& r) {
@@ -175,22 +350,26 @@ class Quake1Parser final {
     }
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
-    r.Skip(1);  // maxclients
-    const std::uint8_t gametype = r.Byte();
-    const Text title = r.String();
-    Text firstModel;
-    for (Text model = r.String(); !model.empty(); model = r.String()) {
-      if (firstModel.empty()) firstModel = model;
+    SetSizes();
+    LevelStart level;
+    level.format = DemoFormat::Quake1;
+    level.protocol = protocol;
+    level.maxClients = r.Byte();
+    level.gameType = r.Byte();
+    level.title = r.String();
+    bool first = true;
+    for (std::string_view model = r.View(); !model.empty(); model = r.View()) {
+      if (first) level.map = MapNameFromModel(Text(model));
+      first = false;
     }
-    while (!r.String().empty()) {
+    while (!r.View().empty()) {
     }
-    // A demo that changes level announces again; the first level is the one reported.
-    if (info_.protocol == 0) {
-      info_.protocol = protocol;
-      info_.levelTitle = title;
-      info_.mapName = MapNameFromModel(firstModel);
-      info_.deathmatch = gametype == 1;
-    }
+    maxClients_ = level.maxClients;
+    recorderSlot_ = -1;
+    prints_.Flush();
+    slots_.Clear();
+    clock_.Restart();
+    sink_.OnLevelStart(level);
   }
 
   void Sound(ByteReader& r) {
@@ -209,22 +388,30 @@ class Quake1Parser final {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    if (bits & 1) r.Skip(1);
-    if (bits & 2) r.Skip(1);
-    for (int i = 0; i < 3; ++i) {
-      if (bits & (1u << (2 + i))) r.Skip(1);
-      if (bits & (1u << (5 + i))) r.Skip(1);
+    // Items, health, ammo and the active weapon always; a byte for each flagged field.
+    r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
+  }
+
+  // The length of the entity update at p, 0 when it runs past `left`.
+  std::size_t EntityBytes(const unsigned char* p, std::size_t left) const {
+    std::uint32_t bits = p[0] & 0x7Fu;
+    std::size_t header = 1;
+    if (bits & 1) {
+      if (header >= left) return 0;
+      bits |= static_cast<std::uint32_t>(p[header++]) << 8;
     }
-    r.Skip(4);  // items
-    if (bits & (1u << 12)) r.Skip(1);
-    if (bits & (1u << 13)) r.Skip(1);
-    if (bits & (1u << 14)) r.Skip(1);
-    r.Skip(2 + 6);  // health, ammo and the active weapon
     if (Extended()) {
-      for (int bit : {16, 17, 18, 19, 20, 21, 22, 24, 25}) {
-        if (bits & (1u << bit)) r.Skip(1);
+      if (bits & (1u << 15)) {
+        if (header >= left) return 0;
+        bits |= static_cast<std::uint32_t>(p[header++]) << 16;
+      }
+      if (bits & (1u << 23)) {
+        if (header >= left) return 0;
+        bits |= static_cast<std::uint32_t>(p[header++]) << 24;
       }
     }
+    const std::size_t n = header + entitySize_.Of(bits);
+    return n <= left ? n : 0;
   }
 
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
@@ -234,31 +421,13 @@ class Quake1Parser final {
       if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
       if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
     }
-    r.Skip(bits & (1u << 14) ? 2 : 1);
-    for (int bit : {10, 6, 11, 12, 13}) {
-      if (bits & (1u << bit)) r.Skip(1);
-    }
-    if (bits & (1u << 1)) Coords(r, 1);
-    if (bits & (1u << 8)) Angles(r, 1);
-    if (bits & (1u << 2)) Coords(r, 1);
-    if (bits & (1u << 4)) Angles(r, 1);
-    if (bits & (1u << 3)) Coords(r, 1);
-    if (bits & (1u << 9)) Angles(r, 1);
-    if (Extended()) {
-      if (bits & (1u << 16)) r.Skip(1);                                 // alpha
-      if (protocol_ == kProtocolRmq && (bits & (1u << 20))) r.Skip(1);  // scale
-      for (int bit : {17, 18, 19}) {
-        if (bits & (1u << bit)) r.Skip(1);
-      }
-    }
+    r.Skip(entitySize_.Of(bits));
   }
 
   void Static(ByteReader& r) {
     r.Skip(4);  // model, frame, colormap, skin
-    for (int i = 0; i < 3; ++i) {
-      Coords(r, 1);
-      Angles(r, 1);
-    }
+    Coords(r, 3);
+    Angles(r, 3);
   }
 
   void Static2(ByteReader& r) {
@@ -266,10 +435,8 @@ class Quake1Parser final {
     r.Skip(flags & 1 ? 2 : 1);
     r.Skip(flags & 2 ? 2 : 1);
     r.Skip(2);  // colormap, skin
-    for (int i = 0; i < 3; ++i) {
-      Coords(r, 1);
-      Angles(r, 1);
-    }
+    Coords(r, 3);
+    Angles(r, 3);
     if (flags & 4) r.Skip(1);
   }
 
@@ -293,54 +460,106 @@ class Quake1Parser final {
     }
   }
 
-  DemoInfo& info_;
+  // Entity update flag bits: model, frame, colormap, skin, effects (a byte each); with 666
+  // and 999 also alpha and the frame, model and lerp extensions; with 999 the scale.
+  static constexpr std::uint32_t kEntityBytes =
+      (1u << 10) | (1u << 6) | (1u << 11) | (1u << 12) | (1u << 13);
+  static constexpr std::uint32_t kEntityBytesExtended =
+      (1u << 16) | (1u << 17) | (1u << 18) | (1u << 19);
+  static constexpr std::uint32_t kEntityScale = 1u << 20;
+  static constexpr std::uint32_t kEntityOrigin = (1u << 1) | (1u << 2) | (1u << 3);
+  static constexpr std::uint32_t kEntityAngles = (1u << 8) | (1u << 4) | (1u << 9);
+  static constexpr std::uint32_t kEntityLongNumber = 1u << 14;
+  // Client data flag bits with a byte each: view height, ideal pitch, punch and velocity per
+  // axis, weapon frame, armour, weapon; with 666 and 999 the high bytes of the extensions.
+  static constexpr std::uint32_t kClientDataBytes = 0xFFu | (1u << 12) | (1u << 13) | (1u << 14);
+  static constexpr std::uint32_t kClientDataBytesExtended = (0x7Fu << 16) | (1u << 24) | (1u << 25);
+
+  EventSink& sink_;
+  SlotTable slots_;
+  PrintJoiner prints_;
+  Clock clock_;
   std::int32_t protocol_ = 0;
   Encoding enc_;
-  bool sawTime_ = false;
-  float firstTime_ = 0;
+  struct KnownSizes {
+    std::int32_t protocol;
+    Encoding enc;
+    FieldSizes entity;
+    FieldSizes clientData;
+  };
+  std::vector<KnownSizes> knownSizes_;  // one per protocol and encoding: a handful at most
+  FieldSizes entitySize_;
+  FieldSizes clientDataSize_;
+  int maxClients_ = 0;
+  int recorderSlot_ = -1;
 };
+
+std::int32_t LongAt(const unsigned char* p) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
+constexpr std::size_t kLongestCdLine = 11;
+
+// The CD track line: an optional sign and digits, ended by a line feed. Its length with the
+// line feed, or 0 when the bytes do not begin with one.
+std::size_t CdLineLength(const unsigned char* bytes, std::size_t size) {
+  std::size_t length = 0;
+  while (length < size && bytes[length] != '\n') {
+    const unsigned char c = bytes[length];
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !(c == '-' && length == 0)) return 0;
+    if (++length > kLongestCdLine) return 0;
+  }
+  if (length == size || length == 0 || (length == 1 && bytes[0] == '-')) return 0;
+  return length + 1;
+}
 
 }  // namespace
 
-DemoInfo ReadQuake1Demo(const std::vector<unsigned char>& bytes) {
-  DemoInfo info;
-  info.format = DemoFormat::Quake1;
-  info.size = bytes.size();
-  ByteReader file(bytes.data(), bytes.size());
-
-  // The CD track line: an optional sign and digits, ended by a line feed.
-  std::size_t length = 0;
-  while (length < bytes.size() && bytes[length] != '\n') {
-    const unsigned char c = bytes[length];
-    const bool digit = c >= '0' && c <= '9';
-    if (!digit && !(c == '-' && length == 0)) {
-      throw DemoError("not a Quake 1 demo: it does not begin with a CD track number line");
-    }
-    if (++length > 11) throw DemoError("not a Quake 1 demo: its CD track line is too long");
+bool FitsQuake1(const unsigned char* bytes, std::size_t size) {
+  std::size_t at = CdLineLength(bytes, size);
+  if (at == 0) return false;
+  for (int i = 0; i < kSniffBlocks; ++i) {
+    if (at == size) return true;
+    // A header the bytes end inside: more follows, or the demo is cut off there.
+    if (size - at < kBlockHeader) return true;
+    const std::int32_t length = LongAt(bytes + at);
+    if (length < 0 || static_cast<std::size_t>(length) > kLargestBlock) return false;
+    at += kBlockHeader + static_cast<std::size_t>(length);
+    if (at > size) return true;
   }
-  if (length == bytes.size() || length == 0 || (length == 1 && bytes[0] == '-')) {
-    throw DemoError("not a Quake 1 demo: it does not begin with a CD track number line");
-  }
-  file.Skip(length + 1);
-
-  Quake1Parser parser(info);
-  while (!file.AtEnd()) {
-    if (file.Remaining() < 16) {
-      file.Fail("the demo is truncated: a block header is cut off");
-    }
-    const std::int32_t blockLength = file.Long();
-    file.Skip(12);  // view angles
-    if (blockLength < 0 || static_cast<std::size_t>(blockLength) > file.Remaining()) {
-      file.Fail("the demo is truncated or damaged: a block announces " +
-                std::to_string(blockLength) + " bytes but only " +
-                std::to_string(file.Remaining()) + " remain");
-    }
-    ByteReader block = file.Sub(static_cast<std::size_t>(blockLength));
-    parser.Block(block);
-    ++info.blocks;
-  }
-  if (!parser.SawServerInfo()) throw DemoError("not a Quake 1 demo: it holds no server info");
-  return info;
+  return true;
 }
 
-}  // namespace kelbo
+void ReadQuake1(DemoInput& in, EventSink& sink) {
+  in.Ensure(kLongestCdLine + 1);
+  const std::size_t cdLine = CdLineLength(in.Data(), in.Available());
+  if (cdLine == 0) {
+    // Only digits (and a leading sign) for longer than any track number: a line too long.
+    std::size_t digits = 0;
+    while (digits < in.Available() && digits <= kLongestCdLine &&
+           ((in.Data()[digits] >= '0' && in.Data()[digits] <= '9') ||
+            (digits == 0 && in.Data()[0] == '-'))) {
+      ++digits;
+    }
+    const bool tooLong = digits > kLongestCdLine;
+    throw DemoError(tooLong ? "not a Quake 1 demo: its CD track line is too long"
+                            : "not a Quake 1 demo: it does not begin with a CD track number line");
+  }
+  in.Advance(cdLine);
+
+  Framing framing(in, sink);
+  Quake1Parser parser(sink);
+  while (!framing.CutOff() && framing.Header(kBlockHeader)) {
+    const std::int32_t length = LongAt(in.Data());
+    in.Advance(kBlockHeader);
+    framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });
+  }
+  parser.Finish();
+  framing.Finish(parser.SawServerInfo(), "not a Quake 1 demo: it holds no server info");
+}
+
+}  // namespace kelbo::demo

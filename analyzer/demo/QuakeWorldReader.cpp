@@ -1,167 +1,267 @@
-#include "ByteReader.h"
-#include "DemoReader.h"
+#include "FormatReaders.h"
+#include "ReaderParts.h"
 
+#include <cstring>
 #include <string>
 
-namespace kelbo {
+namespace kelbo::demo {
 namespace {
 
 constexpr std::int32_t kProtocolQuakeWorld = 28;
 
-// The value of one key in a "\key\value\key\value" info string.
-Text InfoValue(const Text& info, const Text& key) {
-  std::size_t at = 0;
-  while (at < info.size()) {
-    if (info[at] == '\\') ++at;
-    const std::size_t keyEnd = info.find('\\', at);
-    if (keyEnd == Text::npos) return {};
-    const std::size_t valueEnd = std::min(info.find('\\', keyEnd + 1), info.size());
-    if (info.compare(at, keyEnd - at, key) == 0) {
-      return info.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-    }
-    at = valueEnd;
+// What follows each frame's time.
+enum class QuakeWorldFrame : std::uint8_t { UserCommand = 0, ServerPacket = 1, SetSequences = 2 };
+
+// The server messages of protocol 28.
+enum class QuakeWorldOp : std::uint8_t {
+  Nop = 1,
+  Disconnect = 2,
+  UpdateStat = 3,
+  Sound = 6,
+  Print = 8,
+  StuffText = 9,
+  SetAngle = 10,
+  ServerData = 11,
+  LightStyle = 12,
+  UpdateFrags = 14,
+  StopSound = 16,
+  Damage = 19,
+  SpawnStatic = 20,
+  SpawnBaseline = 22,
+  TempEntity = 23,
+  SetPause = 24,
+  CenterPrint = 26,
+  KilledMonster = 27,
+  FoundSecret = 28,
+  SpawnStaticSound = 29,
+  Intermission = 30,
+  Finale = 31,
+  CdTrack = 32,
+  SellScreen = 33,
+  SmallKick = 34,
+  BigKick = 35,
+  UpdatePing = 36,
+  UpdateEnterTime = 37,
+  UpdateStatLong = 38,
+  MuzzleFlash = 39,
+  UpdateUserInfo = 40,
+  Download = 41,
+  PlayerInfo = 42,
+  Nails = 43,
+  Choke = 44,
+  ModelList = 45,
+  SoundList = 46,
+  PacketEntities = 47,
+  DeltaPacketEntities = 48,
+  MaxSpeed = 49,
+  EntGravity = 50,
+  SetInfo = 51,
+  ServerInfo = 52,
+  UpdatePl = 53,
+};
+
+constexpr std::size_t kUserCommandBytes = 36;
+constexpr std::size_t kSequenceBytes = 8;
+constexpr std::size_t kFrameHeader = 4 + 1;  // time, type
+constexpr std::size_t kPacketHeader = kFrameHeader + 4;
+
+// The server sends its whole info string to a connecting client as this command.
+constexpr std::string_view kFullServerInfo = "fullserverinfo \"";
+
+// A user info key that belongs to the slot's state; false for any other key.
+bool ApplyUserInfo(SlotState& state, std::string_view key, std::string_view value) {
+  if (key == "name") {
+    state.name.assign(value.data(), value.size());
+  } else if (key == "team") {
+    state.team.assign(value.data(), value.size());
+  } else if (key == "skin") {
+    state.skin.assign(value.data(), value.size());
+  } else if (key == "topcolor") {
+    state.shirt = NumberIn(value).value_or(-1);
+  } else if (key == "bottomcolor") {
+    state.pants = NumberIn(value).value_or(-1);
+  } else if (key == "*spectator") {
+    state.spectator = !value.empty() && value != "0";
+  } else {
+    return false;
   }
-  return {};
+  return true;
+}
+
+// A server info key that tells something about the level; false for any other key.
+bool ApplyServerInfo(LevelInfo& info, std::string_view key, std::string_view value) {
+  if (key == "map") {
+    info.map = Text(value);
+  } else if (key == "maxclients") {
+    info.maxClients = NumberIn(value);
+  } else if (key == "teamplay") {
+    info.teamplay = NumberIn(value);
+  } else if (key == "deathmatch") {
+    info.deathmatch = NumberIn(value);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 class QuakeWorldParser final {
  public:
-  explicit QuakeWorldParser(DemoInfo& info) : info_(info) {}
+  explicit QuakeWorldParser(EventSink& sink)
+      : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {}
 
-  void Packet(ByteReader& r) {
+  void Packet(ByteReader& r, bool partial) {
     if (r.Remaining() >= 4) {
       ByteReader peek = r;
       if (peek.Long() == -1) return;  // connectionless: a command byte and text, nothing for us
     }
+    if (partial && r.Remaining() < 8) return;
     r.Skip(8);  // sequence, acknowledge
-    while (!r.AtEnd()) Message(r);
+    ParseMessages(r, partial, [this](ByteReader& m) { Message(m); });
   }
 
-  bool SawServerData() const { return info_.protocol != 0; }
+  void FrameTime(float seconds) { clock_.Set(static_cast<double>(seconds)); }
+  bool SawServerData() const { return sawServerData_; }
+  void Finish() { prints_.Flush(); }
 
  private:
-  static void Coords(ByteReader& r, int n) { r.Skip(2 * n); }
+  static void Coords(ByteReader& r, std::size_t n) { r.Skip(2 * n); }
 
   void Message(ByteReader& r) {
-    const std::uint8_t op = r.Byte();
-    switch (op) {
-      case 1:   // nop
-      case 2:   // disconnect
-      case 27:  // killedmonster
-      case 28:  // foundsecret
-      case 33:  // sellscreen
-      case 34:  // smallkick
-      case 35:  // bigkick
+    const std::uint8_t code = r.Byte();
+    switch (static_cast<QuakeWorldOp>(code)) {
+      case QuakeWorldOp::Nop:
+      case QuakeWorldOp::Disconnect:
+      case QuakeWorldOp::KilledMonster:
+      case QuakeWorldOp::FoundSecret:
+      case QuakeWorldOp::SellScreen:
+      case QuakeWorldOp::SmallKick:
+      case QuakeWorldOp::BigKick:
         return;
-      case 3:  // updatestat
+      case QuakeWorldOp::UpdateStat:
         r.Skip(2);
         return;
-      case 6:
+      case QuakeWorldOp::Sound:
         return Sound(r);
-      case 8:  // print, with its level
-        r.Skip(1);
-        r.String();
+      case QuakeWorldOp::Print: {
+        const auto level = static_cast<PrintLevel>(r.Byte());
+        prints_.Add(r.View(), level, level == PrintLevel::Chat, false);
         return;
-      case 9:   // stufftext
-      case 26:  // centerprint
-      case 31:  // finale
-        r.String();
+      }
+      case QuakeWorldOp::CenterPrint: {
+        PrintLine line;
+        line.centre = true;
+        std::string_view text = r.View();
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        line.text.assign(text.data(), text.size());
+        sink_.OnPrint(line);
         return;
-      case 10:  // setangle
+      }
+      case QuakeWorldOp::StuffText:
+        return StuffText(r.View());
+      case QuakeWorldOp::Finale:
+        r.View();
+        sink_.OnIntermission();
+        return;
+      case QuakeWorldOp::SetAngle:
         r.Skip(3);
         return;
-      case 11:
+      case QuakeWorldOp::ServerData:
         return ServerData(r);
-      case 12:  // lightstyle
+      case QuakeWorldOp::LightStyle:
         r.Skip(1);
-        r.String();
+        r.View();
         return;
-      case 14:  // updatefrags
-        r.Skip(1 + 2);
+      case QuakeWorldOp::UpdateFrags: {
+        FragUpdate frags;
+        frags.slot = r.Byte();
+        frags.frags = r.Short();
+        sink_.OnFrags(frags);
         return;
-      case 16:  // stopsound
+      }
+      case QuakeWorldOp::StopSound:
         r.Skip(2);
         return;
-      case 19:  // damage
+      case QuakeWorldOp::Damage:
         r.Skip(2);
         Coords(r, 3);
         return;
-      case 20:  // spawnstatic
+      case QuakeWorldOp::SpawnStatic:
         return Static(r);
-      case 22:  // spawnbaseline
+      case QuakeWorldOp::SpawnBaseline:
         r.Skip(2);
         return Static(r);
-      case 23:
+      case QuakeWorldOp::TempEntity:
         return TempEntity(r);
-      case 24:  // setpause
+      case QuakeWorldOp::SetPause:
         r.Skip(1);
         return;
-      case 29:  // spawnstaticsound
+      case QuakeWorldOp::SpawnStaticSound:
         Coords(r, 3);
         r.Skip(3);
         return;
-      case 30:  // intermission
+      case QuakeWorldOp::Intermission:
         Coords(r, 3);
         r.Skip(3);
+        sink_.OnIntermission();
         return;
-      case 32:  // cdtrack
+      case QuakeWorldOp::CdTrack:
         r.Skip(1);
         return;
-      case 36:  // updateping
+      case QuakeWorldOp::UpdatePing:
         r.Skip(1 + 2);
         return;
-      case 37:  // updateentertime
+      case QuakeWorldOp::UpdateEnterTime:
+      case QuakeWorldOp::UpdateStatLong:
         r.Skip(1 + 4);
         return;
-      case 38:  // updatestatlong
-        r.Skip(1 + 4);
-        return;
-      case 39:  // muzzleflash
+      case QuakeWorldOp::MuzzleFlash:
         r.Skip(2);
         return;
-      case 40:
+      case QuakeWorldOp::UpdateUserInfo:
         return UserInfo(r);
-      case 41:
+      case QuakeWorldOp::Download:
         return Download(r);
-      case 42:
+      case QuakeWorldOp::PlayerInfo:
         return PlayerInfo(r);
-      case 43:  // nails
+      case QuakeWorldOp::Nails:
         r.Skip(static_cast<std::size_t>(r.Byte()) * 6);
         return;
-      case 44:  // choke
+      case QuakeWorldOp::Choke:
         r.Skip(1);
         return;
-      case 45:
-      case 46:
-        return List(r, op == 45);
-      case 47:
+      case QuakeWorldOp::ModelList:
+        return List(r, true);
+      case QuakeWorldOp::SoundList:
+        return List(r, false);
+      case QuakeWorldOp::PacketEntities:
         return PacketEntities(r);
-      case 48:  // delta from a given frame
-        r.Skip(1);
+      case QuakeWorldOp::DeltaPacketEntities:
+        r.Skip(1);  // the frame it is a delta from
         return PacketEntities(r);
-      case 49:  // maxspeed
-      case 50:  // entgravity
+      case QuakeWorldOp::MaxSpeed:
+      case QuakeWorldOp::EntGravity:
         r.Skip(4);
         return;
-      case 51: {    // setinfo
-        r.Skip(1);  // slot
-        const Text key = r.String();
-        const Text value = r.String();
-        if (key == "name") NotePlayerName(info_, value);
+      case QuakeWorldOp::SetInfo: {
+        const int slot = r.Byte();
+        const std::string_view key = r.View();
+        const std::string_view value = r.View();
+        SlotState next = slots_.Get(slot);
+        if (ApplyUserInfo(next, key, value)) slots_.Set(slot, next);
         return;
       }
-      case 52: {  // serverinfo
-        const Text key = r.String();
-        const Text value = r.String();
-        if (key == "map" && info_.mapName.empty()) info_.mapName = value;
+      case QuakeWorldOp::ServerInfo: {
+        const std::string_view key = r.View();
+        const std::string_view value = r.View();
+        LevelInfo info;
+        if (ApplyServerInfo(info, key, value)) sink_.OnLevelInfo(info);
         return;
       }
-      case 53:  // updatepl
+      case QuakeWorldOp::UpdatePl:
         r.Skip(2);
         return;
-      default:
-        r.Fail("unknown QuakeWorld message " + std::to_string(op));
     }
+    r.Fail("unknown QuakeWorld message " + std::to_string(code));
   }
 
   void ServerData(ByteReader& r) {
@@ -171,73 +271,102 @@ class QuakeWorldParser final {
                                 " is not a protocol this analyzer reads (QuakeWorld demos: 28)");
     }
     r.Skip(4);  // server count
-    const Text folder = r.String();
-    r.Skip(1);  // our player number, +128 for a spectator
-    const Text title = r.String();
+    LevelStart level;
+    level.format = DemoFormat::QuakeWorld;
+    level.protocol = protocol;
+    level.gameFolder = r.String();
+    const std::uint8_t player = r.Byte();  // +128 for a spectator
+    level.recorderSlot = player & 0x7F;
+    level.recorderIsSpectator = (player & 0x80) != 0;
+    level.title = r.String();
     r.Skip(10 * 4);  // movement values
-    if (info_.protocol == 0) {
-      info_.protocol = protocol;
-      info_.gameFolder = folder;
-      info_.levelTitle = title;
-    }
+    sawServerData_ = true;
+    prints_.Flush();
+    slots_.Clear();
+    sink_.OnLevelStart(level);
+    clock_.Repeat();
+  }
+
+  void StuffText(std::string_view text) {
+    const std::size_t at = text.find(kFullServerInfo);
+    if (at == std::string_view::npos) return;
+    text.remove_prefix(at + kFullServerInfo.size());
+    text = text.substr(0, text.find('"'));
+    LevelInfo info;
+    bool any = false;
+    ForEachInfo(text, [&](std::string_view key, std::string_view value) {
+      any = ApplyServerInfo(info, key, value) || any;
+    });
+    if (any) sink_.OnLevelInfo(info);
   }
 
   void UserInfo(ByteReader& r) {
-    r.Skip(1 + 4);  // slot, user id
-    NotePlayerName(info_, InfoValue(r.String(), "name"));
+    const int slot = r.Byte();
+    r.Skip(4);  // user id
+    const std::string_view info = r.View();
+    // The whole user info: keys it lacks are unset.
+    SlotState next;
+    ForEachInfo(info, [&next](std::string_view key, std::string_view value) {
+      ApplyUserInfo(next, key, value);
+    });
+    slots_.Set(slot, next);
   }
 
   void List(ByteReader& r, bool models) {
     const std::uint8_t start = r.Byte();
     bool first = true;
-    for (Text item = r.String(); !item.empty(); item = r.String()) {
-      if (models && start == 0 && first && info_.mapName.empty()) {
-        info_.mapName = MapNameFromModel(item);
+    for (std::string_view item = r.View(); !item.empty(); item = r.View()) {
+      if (models && start == 0 && first) {
+        LevelInfo info;
+        info.map = MapNameFromModel(Text(item));
+        sink_.OnLevelInfo(info);
       }
       first = false;
     }
     r.Skip(1);  // where the next part starts
   }
 
-  void Sound(ByteReader& r) {
+  static void Sound(ByteReader& r) {
     const std::uint16_t channel = r.UShort();
-    if (channel & 0x8000) r.Skip(1);
-    if (channel & 0x4000) r.Skip(1);
-    r.Skip(1);
-    Coords(r, 3);
+    std::size_t n = 1 + 3 * 2;  // sound number, origin
+    if (channel & 0x8000) ++n;
+    if (channel & 0x4000) ++n;
+    r.Skip(n);
   }
 
-  void Download(ByteReader& r) {
+  static void Download(ByteReader& r) {
     const std::int16_t size = r.Short();
     r.Skip(1);
     if (size > 0) r.Skip(static_cast<std::size_t>(size));
   }
 
-  void PlayerInfo(ByteReader& r) {
+  static void PlayerInfo(ByteReader& r) {
     r.Skip(1);  // slot
     const std::uint16_t flags = r.UShort();
-    Coords(r, 3);
-    r.Skip(1);  // frame
-    if (flags & 1) r.Skip(1);
+    std::size_t n = 3 * 2 + 1;  // origin, frame
+    if (flags & 1) ++n;
     if (flags & 2) {
+      r.Skip(n);
+      n = 0;
       const std::uint8_t bits = r.Byte();
       // Angles and moves are int16 (bits 0-4 and 7), buttons and impulse a byte (5, 6).
       for (int bit : {0, 1, 2, 3, 4, 7}) {
-        if (bits & (1u << bit)) r.Skip(2);
+        if (bits & (1u << bit)) n += 2;
       }
-      if (bits & 0x20) r.Skip(1);
-      if (bits & 0x40) r.Skip(1);
-      r.Skip(1);  // msec
+      if (bits & 0x20) ++n;
+      if (bits & 0x40) ++n;
+      ++n;  // msec
     }
     for (int bit = 2; bit <= 4; ++bit) {
-      if (flags & (1u << bit)) r.Skip(2);
+      if (flags & (1u << bit)) n += 2;
     }
     for (int bit = 5; bit <= 8; ++bit) {
-      if (flags & (1u << bit)) r.Skip(1);
+      if (flags & (1u << bit)) ++n;
     }
+    r.Skip(n);
   }
 
-  void PacketEntities(ByteReader& r) {
+  static void PacketEntities(ByteReader& r) {
     for (;;) {
       const std::uint32_t header = r.UShort();
       if (header == 0) return;
@@ -245,15 +374,14 @@ class QuakeWorldParser final {
       // The low nine bits are the entity number; the extra flag byte takes their place.
       std::uint32_t word = header & ~0x1FFu;
       if (word & (1u << 15)) word |= r.Byte();
-      for (int bit : {2, 13, 3, 4, 5}) {  // model, frame, colormap, skin, effects
-        if (word & (1u << bit)) r.Skip(1);
+      std::size_t n = 0;
+      for (int bit : {2, 13, 3, 4, 5, 0, 12, 1}) {  // model ... effects, then the angles
+        if (word & (1u << bit)) ++n;
       }
-      if (word & (1u << 9)) Coords(r, 1);
-      if (word & (1u << 0)) r.Skip(1);
-      if (word & (1u << 10)) Coords(r, 1);
-      if (word & (1u << 12)) r.Skip(1);
-      if (word & (1u << 11)) Coords(r, 1);
-      if (word & (1u << 1)) r.Skip(1);
+      for (int bit : {9, 10, 11}) {  // origin
+        if (word & (1u << bit)) n += 2;
+      }
+      r.Skip(n);
     }
   }
 
@@ -278,52 +406,90 @@ class QuakeWorldParser final {
     }
   }
 
-  DemoInfo& info_;
+  EventSink& sink_;
+  SlotTable slots_;
+  PrintJoiner prints_;
+  Clock clock_;
+  bool sawServerData_ = false;
 };
+
+float FloatAt(const unsigned char* p) {
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::int32_t LongAt(const unsigned char* p) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
 
 }  // namespace
 
-DemoInfo ReadQuakeWorldDemo(const std::vector<unsigned char>& bytes) {
-  DemoInfo info;
-  info.format = DemoFormat::QuakeWorld;
-  info.size = bytes.size();
-  ByteReader file(bytes.data(), bytes.size());
-  QuakeWorldParser parser(info);
-  bool sawFrame = false;
-  float first = 0;
-  float last = 0;
-  while (!file.AtEnd()) {
-    if (file.Remaining() < 5) file.Fail("the demo is truncated: a frame header is cut off");
-    const float time = file.Float();
-    const std::uint8_t type = file.Byte();
-    if (type == 0) {
-      if (file.Remaining() < 36) file.Fail("the demo is truncated: a user command is cut off");
-      file.Skip(36);
-    } else if (type == 1) {
-      if (file.Remaining() < 4) file.Fail("the demo is truncated: a packet length is cut off");
-      const std::int32_t length = file.Long();
-      if (length < 0 || static_cast<std::size_t>(length) > file.Remaining()) {
-        file.Fail("the demo is truncated or damaged: a packet announces " + std::to_string(length) +
-                  " bytes but only " + std::to_string(file.Remaining()) + " remain");
+bool FitsQuakeWorld(const unsigned char* bytes, std::size_t size) {
+  std::size_t at = 0;
+  for (int i = 0; i < kSniffBlocks; ++i) {
+    if (at == size) return i > 0;
+    if (size - at < kFrameHeader) return true;
+    std::size_t length = 0;
+    switch (static_cast<QuakeWorldFrame>(bytes[at + 4])) {
+      case QuakeWorldFrame::UserCommand:
+        length = kUserCommandBytes;
+        break;
+      case QuakeWorldFrame::SetSequences:
+        length = kSequenceBytes;
+        break;
+      case QuakeWorldFrame::ServerPacket: {
+        if (size - at < kPacketHeader) return true;
+        const std::int32_t n = LongAt(bytes + at + kFrameHeader);
+        if (n < 0 || static_cast<std::size_t>(n) > kLargestBlock) return false;
+        length = 4 + static_cast<std::size_t>(n);
+        break;
       }
-      ByteReader packet = file.Sub(static_cast<std::size_t>(length));
-      parser.Packet(packet);
-    } else if (type == 2) {
-      if (file.Remaining() < 8) file.Fail("the demo is truncated: a sequence frame is cut off");
-      file.Skip(8);
-    } else {
-      file.Fail("not a QuakeWorld demo: unknown frame type " + std::to_string(type));
+      default:
+        return false;
     }
-    if (!sawFrame) first = time;
-    sawFrame = true;
-    last = time;
-    ++info.blocks;
+    at += kFrameHeader + length;
+    if (at > size) return true;
   }
-  if (!parser.SawServerData()) {
-    throw DemoError("not a QuakeWorld demo: it holds no server data");
-  }
-  if (sawFrame) info.durationSeconds = static_cast<double>(last - first);
-  return info;
+  return true;
 }
 
-}  // namespace kelbo
+void ReadQuakeWorld(DemoInput& in, EventSink& sink) {
+  Framing framing(in, sink);
+  QuakeWorldParser parser(sink);
+  while (!framing.CutOff() && framing.Header(kFrameHeader)) {
+    const float time = FloatAt(in.Data());
+    const std::uint8_t type = in.Data()[4];
+    switch (static_cast<QuakeWorldFrame>(type)) {
+      case QuakeWorldFrame::UserCommand:
+        in.Advance(kFrameHeader);
+        parser.FrameTime(time);
+        framing.Skip(kUserCommandBytes);
+        break;
+      case QuakeWorldFrame::SetSequences:
+        in.Advance(kFrameHeader);
+        parser.FrameTime(time);
+        framing.Skip(kSequenceBytes);
+        break;
+      case QuakeWorldFrame::ServerPacket: {
+        if (!framing.Header(kPacketHeader)) break;
+        const std::int32_t length = LongAt(in.Data() + kFrameHeader);
+        in.Advance(kPacketHeader);
+        parser.FrameTime(time);
+        framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Packet(r, partial); });
+        break;
+      }
+      default:
+        framing.Damaged("not a QuakeWorld demo: unknown frame type " + std::to_string(type));
+    }
+  }
+  parser.Finish();
+  framing.Finish(parser.SawServerData(), "not a QuakeWorld demo: it holds no server data");
+}
+
+}  // namespace kelbo::demo

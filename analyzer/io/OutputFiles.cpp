@@ -6,15 +6,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
 // Needs the types windows.h declares, so it comes second.
 #include <shellapi.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -41,23 +46,50 @@ Text SystemReason() {
 #endif
 }
 
-}  // namespace
-
-bool SamePath(const Text& a, const Text& b) {
-#ifdef _WIN32
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) {
-      if (c == '/') return '\\';
-      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-#else
-  return a == b;
-#endif
+// The file name part of a path.
+Text FileNameOf(const Text& path) {
+  const std::size_t at = path.find_last_of(kSeparators);
+  return at == Text::npos ? path : path.substr(at + 1);
 }
+
+constexpr std::string_view kTemporaryMarker = ".kelbo-tmp-";
+constexpr std::size_t kTemporaryUniqueLength = 6;
+
+bool IsUniqueCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// ".NAME.kelbo-tmp-" and exactly six letters or digits, NAME not empty: our temporaries alone.
+bool IsOurTemporaryName(std::string_view name) {
+  const std::size_t fixed = 1 + kTemporaryMarker.size() + kTemporaryUniqueLength;
+  if (name.size() <= fixed || name.front() != '.') return false;
+  const std::string_view unique = name.substr(name.size() - kTemporaryUniqueLength);
+  if (!std::all_of(unique.begin(), unique.end(), IsUniqueCharacter)) return false;
+  return name.substr(name.size() - kTemporaryUniqueLength - kTemporaryMarker.size(),
+                     kTemporaryMarker.size()) == kTemporaryMarker;
+}
+
+// The name a staged file is written under before it is renamed to `path`, its last six
+// characters still to be filled in.
+Text TemporaryPattern(const Text& path) {
+  return JoinPath(FolderOf(path), "." + FileNameOf(path) + Text(kTemporaryMarker) +
+                                      Text(kTemporaryUniqueLength, 'X'));
+}
+
+Text ListingFolder(const Text& path) {
+  const Text folder = FolderOf(path);
+  return folder.empty() ? "." : folder;
+}
+
+constexpr const char* kNothingWritten = "; no result file was written";
+
+// The system's primitives the commit is made of; each platform has its own below.
+bool EntryExists(const Text& path);
+bool RenameOver(const Text& from, const Text& to);
+void RemoveFile(const Text& path);
+void ClearStaleTemporaries(const Text& folder);
+
+}  // namespace
 
 Text FolderOf(const Text& path) {
   const std::size_t at = path.find_last_of(kSeparators);
@@ -83,6 +115,49 @@ Text JoinPath(const Text& folder, const Text& name) {
   return folder + kSeparator + name;
 }
 
+void StagedFiles::Commit() {
+  // A folder in a file's place fails its rename, whichever comes first: known before anything
+  // moves, it costs nothing.
+  for (const Entry& e : entries_) {
+    if (IsFolder(e.target)) {
+      throw std::runtime_error("cannot write " + e.target +
+                               ": a folder of that name is in the way" + kNothingWritten);
+    }
+  }
+  // New names first: until the first old file is replaced, a failure can still undo it all.
+  std::vector<std::size_t> order;
+  std::vector<bool> replaces(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    replaces[i] = EntryExists(entries_[i].target);
+    if (!replaces[i]) order.push_back(i);
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (replaces[i]) order.push_back(i);
+  }
+  std::vector<std::size_t> done;
+  for (const std::size_t i : order) {
+    Entry& e = entries_[i];
+    if (!RenameOver(e.temporary, e.target)) {
+      const Text reason = SystemReason();
+      Text replaced;
+      for (const std::size_t j : done) {
+        if (!replaces[j]) {
+          RemoveFile(entries_[j].target);
+        } else {
+          replaced += (replaced.empty() ? "" : ", ") + entries_[j].target;
+        }
+      }
+      const Text outcome = replaced.empty() ? Text(kNothingWritten)
+                                            : "; already replaced: " + replaced +
+                                                  "; no other result file was written";
+      throw std::runtime_error(Text("cannot ") + (replaces[i] ? "replace " : "create ") + e.target +
+                               ": " + reason + outcome);
+    }
+    e.committed = true;
+    done.push_back(i);
+  }
+}
+
 #ifdef _WIN32
 
 bool PathExists(const Text& path) {
@@ -92,6 +167,86 @@ bool PathExists(const Text& path) {
 bool IsRegularFile(const Text& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const Text& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+struct FileIdentity {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const Text& path) {
+  // No access asked for and every sharing mode allowed: the file may be open elsewhere.
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool EntryExists(const Text& path) { return PathExists(path); }
+
+bool RenameOver(const Text& from, const Text& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void RemoveFile(const Text& path) { DeleteFileA(path.c_str()); }
+
+std::uint64_t FileTimeValue(const FILETIME& t) {
+  return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+void ClearStaleTemporaries(const Text& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  // File times count hundreds of nanoseconds.
+  const std::uint64_t age =
+      static_cast<std::uint64_t>(StagedFiles::kStaleTemporaryAgeSeconds) * 10'000'000u;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    if (!IsOurTemporaryName(found.cFileName)) continue;
+    const std::uint64_t written = FileTimeValue(found.ftLastWriteTime);
+    if (FileTimeValue(now) > written + age) DeleteFileA(JoinPath(folder, found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+// Six letters or digits that no other run is likely to choose at the same moment; a clash is
+// still caught by creating the file exclusively.
+void FillUnique(Text& pattern) {
+  static std::uint64_t state = 0;
+  state += 0x9E3779B97F4A7C15u ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+           GetTickCount64();
+  std::uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  constexpr std::string_view kAlphabet =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (std::size_t i = pattern.size() - kTemporaryUniqueLength; i < pattern.size(); ++i) {
+    pattern[i] = kAlphabet[z % kAlphabet.size()];
+    z /= kAlphabet.size();
+  }
+}
+
+}  // namespace
+
+bool SameFile(const Text& a, const Text& b) {
+  const auto first = IdentityOf(a);
+  return first && first == IdentityOf(b);
 }
 
 Text TempFolder() {
@@ -112,13 +267,22 @@ Text LocalCharsetName() {
 }
 
 void StagedFiles::Add(const Text& path, const Text& contents) {
-  static unsigned counter = 0;
-  const Text temporary =
-      path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const Text folder = ListingFolder(path);
+  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
+    ClearStaleTemporaries(folder);
+    clearedFolders_.push_back(folder);
+  }
+  Text temporary = TemporaryPattern(path);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    FillUnique(temporary);
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    throw std::runtime_error("cannot create " + temporary + ": " + SystemReason());
+    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
+                             kNothingWritten);
   }
   entries_.push_back({path, temporary});
   DWORD written = 0;
@@ -127,20 +291,7 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
       written == contents.size() && FlushFileBuffers(file);
   const Text reason = SystemReason();
   CloseHandle(file);
-  if (!ok) throw std::runtime_error("cannot write " + temporary + ": " + reason);
-}
-
-void StagedFiles::Commit() {
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!MoveFileExA(entries_[i].temporary.c_str(), entries_[i].target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
-      const Text reason = SystemReason();
-      // All or nothing: what this run has already put in place goes again.
-      for (std::size_t j = 0; j < i; ++j) DeleteFileA(entries_[j].target.c_str());
-      throw std::runtime_error("cannot create " + entries_[i].target + ": " + reason);
-    }
-    entries_[i].committed = true;
-  }
+  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 StagedFiles::~StagedFiles() {
@@ -166,6 +317,49 @@ bool IsRegularFile(const Text& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool IsFolder(const Text& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameFile(const Text& a, const Text& b) {
+  struct stat first, second;
+  return !a.empty() && !b.empty() && stat(a.c_str(), &first) == 0 &&
+         stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+namespace {
+
+bool EntryExists(const Text& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool RenameOver(const Text& from, const Text& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFile(const Text& path) { unlink(path.c_str()); }
+
+void ClearStaleTemporaries(const Text& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsOurTemporaryName(entry->d_name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (now - st.st_mtime > StagedFiles::kStaleTemporaryAgeSeconds) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
+}  // namespace
 
 Text TempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
@@ -194,12 +388,19 @@ Text RawCommandLine(int argc, char** argv) {
 Text LocalCharsetName() { return "utf-8"; }
 
 void StagedFiles::Add(const Text& path, const Text& contents) {
-  Text pattern = path + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0)
-    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason());
+  const Text folder = ListingFolder(path);
+  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
+    ClearStaleTemporaries(folder);
+    clearedFolders_.push_back(folder);
+  }
+  Text pattern = TemporaryPattern(path);
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
+                             kNothingWritten);
+  }
   entries_.push_back({path, pattern});
-  // mkstemp makes the file private; a result file gets the usual permissions.
+  // mkostemp makes the file private; a result file gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
   bool ok = fchmod(fd, 0666 & ~mask) == 0;
@@ -217,21 +418,10 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
   }
   ok = ok && fsync(fd) == 0;
   const Text reason = ok ? Text() : SystemReason();
-  if (close(fd) != 0 && ok)
-    throw std::runtime_error("cannot write " + path + ": " + SystemReason());
-  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason);
-}
-
-void StagedFiles::Commit() {
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (std::rename(entries_[i].temporary.c_str(), entries_[i].target.c_str()) != 0) {
-      const Text reason = SystemReason();
-      // All or nothing: what this run has already put in place goes again.
-      for (std::size_t j = 0; j < i; ++j) unlink(entries_[j].target.c_str());
-      throw std::runtime_error("cannot create " + entries_[i].target + ": " + reason);
-    }
-    entries_[i].committed = true;
+  if (close(fd) != 0 && ok) {
+    throw std::runtime_error("cannot write " + path + ": " + SystemReason() + kNothingWritten);
   }
+  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 StagedFiles::~StagedFiles() {

@@ -11,10 +11,12 @@ namespace kelbo {
 
 bool PathExists(const Text& path);
 bool IsRegularFile(const Text& path);
+bool IsFolder(const Text& path);
 
-// Whether two paths name the same file as far as their text tells (case-insensitively on
-// Windows).
-bool SamePath(const Text& a, const Text& b);
+// Whether two paths reach one and the same existing file, however they are spelt: "./" and
+// doubled separators, links (hard or symbolic), letter case where the system ignores it. Told
+// by the file's identity (device and inode; volume and file index on Windows), not its name.
+bool SameFile(const Text& a, const Text& b);
 
 // The folder part of a path ("" when it has none) and the file name without its extension.
 Text FolderOf(const Text& path);
@@ -34,17 +36,27 @@ Text RawCommandLine(int argc, char** argv);
 // The name of the local 8-bit character set, for the HTML files' charset declaration.
 Text LocalCharsetName();
 
-// Writes a set of files so that either all of them appear complete or none does: each is
-// written and flushed under a temporary name in its own folder, and only when all are written
-// are they renamed into place. Whatever is left uncommitted is removed on destruction.
+// Writes a set of files so that none is ever seen half written and an old file stays until
+// every new one is ready: each is written and flushed under a temporary name in its own folder,
+// and only when all are written are they renamed into place, those that replace nothing first.
+// A failed rename takes back the names this run created; a file it had already replaced cannot
+// come back and is named in the error. What is left uncommitted is removed on destruction.
+//
+// Temporary names have a shape no user file has, ".NAME.kelbo-tmp-XXXXXX" (six letters or
+// digits), and the first file staged into a folder clears ours that a killed run left there:
+// that exact shape, a plain file of this user's, last written more than
+// kStaleTemporaryAgeSeconds ago. A run holds its temporaries only for the seconds it takes to
+// write them, so no live run's are of that age.
 class StagedFiles final {
  public:
+  static constexpr int kStaleTemporaryAgeSeconds = 10 * 60;
+
   StagedFiles() = default;
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
   ~StagedFiles();
 
-  // Throws std::runtime_error naming the file and the system's reason.
+  // Throws std::runtime_error naming the file, the system's reason and what is left on disk.
   void Add(const Text& path, const Text& contents);
   void Commit();
 
@@ -55,6 +67,7 @@ class StagedFiles final {
     bool committed = false;
   };
   std::vector<Entry> entries_;
+  std::vector<Text> clearedFolders_;
 };
 
 // Asks the desktop to open a file (xdg-open found on PATH, started detached; ShellExecuteA on

@@ -130,7 +130,8 @@ Text SectionBody(const Section& s, const Text& in) {
                     ", \"kills\": " + Int(t.kills) + ", \"deaths\": " + Int(t.deaths) +
                     ", \"team_kills\": " + Int(t.teamKills) + "}");
   }
-  return in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in +
+  return in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in + "\"holes\": " + Int(s.holes) +
+         ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
          "\"teamplay\": " + (s.teamplay ? "true" : "false") + ",\n" + in +
          "\"weapons\": " + Strings(s.weapons) + ",\n" + in + "\"players\": " + List(players, in) +
          ",\n" + in + "\"teams\": " + List(teams, in);

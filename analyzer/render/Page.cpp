@@ -176,9 +176,10 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
 
   List warnings;
   if (demo != nullptr && demo->cutOff) {
-    warnings.push_back(Object{{"text",
-                               "The demo is cut off: its last block is incomplete, so "
-                               "the numbers stop at its last whole message."}});
+    const Text why =
+        demo->cutOffReason.empty() ? Text{} : " (" + PlainText(demo->cutOffReason) + ")";
+    warnings.push_back(Object{
+        {"text", "The demo is cut off" + why + ": the numbers stop at its last whole message."}});
   }
   for (const Text& w : s.warnings) warnings.push_back(Object{{"text", PlainText(w)}});
   part["warnings"] = warnings;
@@ -330,8 +331,7 @@ Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
                            {"format", FormatWithProtocol(d)},
                            {"cutOff", d.cutOff}});
     for (const Text& w : d.warnings) {
-      warnings.push_back(Object{
-          {"text", (match.demos.size() > 1 ? FileName(d.file) + ": " : Text{}) + PlainText(w)}});
+      warnings.push_back(Object{{"text", "The demo " + FileName(d.file) + " " + PlainText(w)}});
     }
   }
   for (const Text& w : match.warnings) warnings.push_back(Object{{"text", PlainText(w)}});

@@ -24,6 +24,11 @@ Text ValueOrNone(const Text& value) { return value.empty() ? "(empty)" : value; 
 
 Text Duration(double seconds) {
   char buffer[64];
+  // A damaged clock can give any number; only a sane span gets minutes and seconds.
+  if (!(seconds >= 0 && seconds < 1e9)) {
+    std::snprintf(buffer, sizeof buffer, "%.1f s", seconds);
+    return buffer;
+  }
   const long whole = static_cast<long>(seconds);
   std::snprintf(buffer, sizeof buffer, "%.1f s (%ld:%02ld)", seconds, whole / 60, whole % 60);
   return buffer;
@@ -58,6 +63,8 @@ std::vector<std::pair<Text, Text>> DemoFacts(const RunFacts& f) {
   rows.emplace_back("Duration", d.durationSeconds ? Duration(*d.durationSeconds) : "unknown");
   rows.emplace_back(d.format == DemoFormat::QuakeWorld ? "Frames" : "Blocks",
                     std::to_string(d.blocks));
+  if (d.cutOff)
+    rows.emplace_back("Cut off", d.cutOffReason + "; read up to the last whole message");
   return rows;
 }
 

@@ -125,7 +125,7 @@ std::vector<Text> AllWarnings(const stats::Match& match) {
   std::vector<Text> all = match.warnings;
   for (const stats::Demo& d : match.demos) {
     const Text file = EscapedControls(d.file);
-    for (const Text& w : d.warnings) all.push_back(file + ": " + w);
+    for (const Text& w : d.warnings) all.push_back("the demo " + file + " " + w);
     for (std::size_t i = 0; i < d.sections.size(); ++i) {
       for (const Text& w : d.sections[i].warnings) {
         all.push_back(file + ", section " + std::to_string(i + 1) + ": " + w);
@@ -156,7 +156,10 @@ Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
            std::to_string(demo.protocol) + "\n";
     out += "Size: " + std::to_string(demo.size) + " bytes, " + std::to_string(demo.blocks) +
            (demo.format == DemoFormat::QuakeWorld ? " frames" : " blocks") + "\n";
-    if (demo.cutOff) out += "Cut off: counted up to its last whole message\n";
+    if (demo.cutOff) {
+      out +=
+          "Cut off: " + ReadableText(demo.cutOffReason) + "; read up to its last whole message\n";
+    }
     for (std::size_t i = 0; i < demo.sections.size(); ++i) {
       const Section& s = demo.sections[i];
       out += "\n-- Section " + std::to_string(i + 1) + ": " + ReadableText(s.map);

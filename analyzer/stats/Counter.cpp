@@ -1,5 +1,6 @@
 #include "Counter.h"
 
+#include "Names.h"
 #include "Obituary.h"
 
 #include <algorithm>
@@ -10,18 +11,25 @@ namespace kelbo::stats {
 namespace {
 
 constexpr int kWarningsPerSection = 40;
+// Servers send a frame every tenth of a second or so; a second without one is a hole.
+constexpr double kHoleSeconds = 1.0;
+// A section whose clock starts this close to the level's start was recorded from the start.
+constexpr double kLevelStartSeconds = 2.0;
 
 const char* const kQuake1Colours[] = {"white", "brown",       "light blue", "green",  "red",
                                       "olive", "orange",      "peach",      "purple", "magenta",
                                       "tan",   "light green", "yellow",     "blue"};
 
-Text Plain(const Text& raw) {
-  Text out;
-  for (char c : raw) {
-    const unsigned char m = static_cast<unsigned char>(c) & 0x7F;
-    out += m < 0x20 || m == 0x7F ? '_' : static_cast<char>(m);
-  }
-  return out;
+Text Plain(const Text& raw) { return ReadableName(raw); }
+
+Text HoleNote(const Section& s) {
+  if (s.holes == 0) return {};
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                " (the recording has %d holes of more than a second, %.0f s in all, in which "
+                "frags can be scored unseen)",
+                s.holes, s.holeSeconds);
+  return buffer;
 }
 
 Text Clock(double seconds) {
@@ -67,6 +75,7 @@ struct DemoCounter::Point {
   int obituaryEvents = 0;     // the player's counted death messages so far
   int sectionObituaries = 0;  // the section's
   std::uint64_t instant = 0;
+  int nameFrags = 0;  // what the death messages had given the name, whoever holds it
 };
 
 // From a player taking a slot to leaving it: the scoreboard restarts with each.
@@ -75,6 +84,7 @@ struct DemoCounter::Stint {
   int obituaryFragsAtJoin = 0;
   int obituaryEventsAtJoin = 0;
   int sectionObituariesAtJoin = 0;
+  int nameFragsAtJoin = 0;
   std::optional<Point> first, last, beforeReset;
   bool open = true;
 };
@@ -94,10 +104,7 @@ DemoCounter::DemoCounter(Text file, Options options) : file_(std::move(file)), o
 DemoCounter::~DemoCounter() = default;
 
 void DemoCounter::Warn(Text message) {
-  if (demo_.sections.empty()) {
-    demo_.warnings.push_back(std::move(message));
-    return;
-  }
+  if (demo_.sections.empty()) StartSection();
   ++warnings_;
   std::vector<Text>& list = demo_.sections.back().warnings;
   if (warnings_ <= kWarningsPerSection) {
@@ -122,10 +129,15 @@ void DemoCounter::StartSection() {
   sectionEnd_ = 0;
   obituaries_ = 0;
   warnings_ = 0;
+  nameFrags_.clear();
+  leveled_ = false;
+  lastTime_.reset();
 }
 
 void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
-  StartSection();
+  // What came before the first level start (a server's greeting) belongs to that level.
+  if (!open_ || leveled_) StartSection();
+  leveled_ = true;
   format_ = start.format;
   demo_.format = start.format;
   demo_.protocol = start.protocol;
@@ -159,6 +171,13 @@ void DemoCounter::OnTime(double seconds) {
   if (!open_) StartSection();
   if (seconds != now_) ++instant_;
   now_ = seconds;
+  // A client that stalls records nothing for a while; what was scored then has no line.
+  if (lastTime_ && seconds - *lastTime_ > kHoleSeconds) {
+    Section& s = demo_.sections.back();
+    ++s.holes;
+    s.holeSeconds += seconds - *lastTime_;
+  }
+  lastTime_ = seconds;
   if (seconds > 0) {
     if (!demoStart_) demoStart_ = seconds;
     if (!sectionStart_) sectionStart_ = seconds;
@@ -247,16 +266,22 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     st.obituaryFragsAtJoin = s.players[player].obituaryFrags;
     st.obituaryEventsAtJoin = l.obituaryEvents;
     st.sectionObituariesAtJoin = obituaries_;
+    st.nameFragsAtJoin = nameFrags_[change.name];
     l.stints.push_back(st);
     s.players[player].slot = change.slot;
     const auto early = pending_.find(change.slot);
-    if (early != pending_.end()) {
+    // Frags for the slot with no death since are the newcomer's; older ones its last holder's.
+    if (early != pending_.end() && early->second.second == obituaries_) {
       // Frags sent before the name (QuakeWorld) are the baseline.
-      const Point p{early->second.first, s.players[player].obituaryFrags, l.obituaryEvents,
-                    obituaries_, instant_};
+      const Point p{early->second.first,
+                    s.players[player].obituaryFrags,
+                    l.obituaryEvents,
+                    obituaries_,
+                    instant_,
+                    nameFrags_[change.name]};
       l.stints.back().first = l.stints.back().last = p;
-      pending_.erase(early);
     }
+    pending_.erase(change.slot);
   }
   Player& p = s.players[player];
   p.shirt = change.shirt;
@@ -280,6 +305,7 @@ std::vector<Text> DemoCounter::Names() {
 void DemoCounter::NoteFragChange(int player, int change) {
   Player& p = demo_.sections.back().players[player];
   p.obituaryFrags += change;
+  nameFrags_[p.name] += change;
   ++live_[player].obituaryEvents;
   // Without a slot the death messages are the only frag count there is.
   if (!live_[player].slot) {
@@ -362,7 +388,8 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
            Plain(line.text));
     }
   }
-  if (options_.keepConsole) {
+  // Centre prints flash on the screen and never reach the console.
+  if (options_.keepConsole && !line.centre) {
     demo_.console.push_back({now_ - demoStart_.value_or(now_), kind, line.text});
   }
 }
@@ -372,13 +399,22 @@ void DemoCounter::Score(int player, int value) {
   Player& p = demo_.sections.back().players[player];
   if (l.stints.empty()) return;
   Stint& st = l.stints.back();
-  const Point point{value, p.obituaryFrags, l.obituaryEvents, obituaries_, instant_};
+  const Point point{value,       p.obituaryFrags, l.obituaryEvents,
+                    obituaries_, instant_,        nameFrags_[p.name]};
   const bool changed = !st.last || st.last->value != value;
   if (!st.first) {
-    if (l.obituaryEvents != st.obituaryEventsAtJoin) {
-      // Deaths came before any value: the player joined during the recording, at 0.
+    // Quake 2 sends no frags at sign-on: a level recorded from its start began at 0 for all.
+    const bool fromTheStart = format_ == DemoFormat::Quake2 && sectionStart_ &&
+                              *sectionStart_ <= kLevelStartSeconds &&
+                              st.sectionObituariesAtJoin == 0;
+    // Quake 1 and QuakeWorld send every present player's frags at sign-on, so deaths before a
+    // first value mean a join during the recording, at 0; in Quake 2 only a join during play.
+    const bool deathsFirst = l.obituaryEvents != st.obituaryEventsAtJoin &&
+                             (format_ != DemoFormat::Quake2 || st.sectionObituariesAtJoin > 0);
+    if (deathsFirst || fromTheStart) {
       st.first =
-          Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin, 0};
+          Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin,
+                0, st.nameFragsAtJoin};
       st.last = point;
     } else {
       st.first = st.last = point;
@@ -402,7 +438,7 @@ void DemoCounter::OnFrags(const demo::FragUpdate& update) {
   if (update.slot < 0) return;  // a recorder without a slot: the layouts give its score
   const auto held = slots_.find(update.slot);
   if (held == slots_.end()) {
-    pending_[update.slot] = {update.frags, instant_};
+    pending_[update.slot] = {update.frags, obituaries_};
     return;
   }
   Score(held->second, update.frags);
@@ -421,12 +457,13 @@ void DemoCounter::OnIntermission() {}
 
 void DemoCounter::OnEnd(const demo::DemoEnd& end) {
   demo_.cutOff = end.cutOff;
+  demo_.cutOffReason = end.cutOffReason;
   demo_.size = end.size;
   demo_.blocks = end.blocks;
   if (end.cutOff) {
-    demo_.warnings.push_back(
-        "the demo is cut off (" + end.cutOffReason +
-        "): it was counted up to its last whole message, and the match may have gone on");
+    demo_.warnings.push_back("is cut off (" + end.cutOffReason +
+                             "); it was read up to its last whole message, and the match may "
+                             "have gone on after it");
   }
 }
 
@@ -439,11 +476,25 @@ void DemoCounter::CloseSection() {
   const double end = std::max(now_, sectionEnd_);
   s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && teamKillSeen_);
   const std::size_t count = s.players.size();
+  // Slots sharing a name are told apart by their scoreboard only: their death messages are
+  // checked against the changes of all of them together.
+  struct Shared {
+    int boardChange = 0;
+    std::optional<Point> earliest, latest;
+    int first = -1;
+  };
+  std::map<Text, Shared> shared;
   for (std::size_t i = 0; i < count; ++i) {
     Player& p = s.players[i];
     Live& l = live_[i];
     int boardChange = 0, deathsChange = 0;
     bool scored = false;
+    Shared* group = nullptr;
+    const auto ambiguous = ambiguousWarned_.find(p.name);
+    if (ambiguous != ambiguousWarned_.end() && ambiguous->second) {
+      group = &shared[p.name];
+      if (group->first < 0) group->first = static_cast<int>(i);
+    }
     for (Stint& st : l.stints) {
       if (st.open) {
         const double from = std::max(st.since, sectionStart_.value_or(end));
@@ -462,14 +513,21 @@ void DemoCounter::CloseSection() {
       p.frags = last.value;
       boardChange += last.value - st.first->value;
       deathsChange += last.obituaryFrags - st.first->obituaryFrags;
+      if (group) {
+        group->boardChange += last.value - st.first->value;
+        if (!group->earliest || st.first->instant < group->earliest->instant) {
+          group->earliest = st.first;
+        }
+        if (!group->latest || last.instant > group->latest->instant) group->latest = last;
+      }
     }
-    if (scored && boardChange != deathsChange) {
+    if (scored && !group && boardChange != deathsChange) {
       p.fragDifference = deathsChange - boardChange;
       Warn(Plain(p.name) + ": the death messages give " + std::to_string(deathsChange) +
            " frags, the scoreboard changed by " + std::to_string(boardChange) + " (from " +
            std::to_string(*p.firstFrags) + " to " + std::to_string(*p.frags) +
            "), a difference of " + std::to_string(deathsChange - boardChange) +
-           "; the scoreboard's number is shown");
+           "; the scoreboard's number is shown" + HoleNote(s));
     }
     p.victims.assign(count, 0);
     for (const auto& [v, n] : l.victims) p.victims[v] = n;
@@ -482,6 +540,16 @@ void DemoCounter::CloseSection() {
       p.team = kQuake1Colours[p.pants];
     }
     if (!s.teamplay) p.team.clear();
+  }
+  for (const auto& [name, group] : shared) {
+    if (!group.earliest) continue;
+    const int deathsChange = group.latest->nameFrags - group.earliest->nameFrags;
+    if (deathsChange == group.boardChange) continue;
+    s.players[group.first].fragDifference = deathsChange - group.boardChange;
+    Warn("the slots named " + Plain(name) + " together: the death messages give " +
+         std::to_string(deathsChange) + " frags, their scoreboard values changed by " +
+         std::to_string(group.boardChange) + ", a difference of " +
+         std::to_string(deathsChange - group.boardChange) + HoleNote(s));
   }
   std::set<Text> used;
   for (const Player& p : s.players) {

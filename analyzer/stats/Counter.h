@@ -55,6 +55,8 @@ class DemoCounter final : public demo::EventSink {
   Options options_;
   Demo demo_;
   bool open_ = false;
+  bool leveled_ = false;  // the open section had its level start
+  std::optional<double> lastTime_;
   DemoFormat format_ = DemoFormat::Quake1;
   int teamplay_ = -1;
   bool teamKillSeen_ = false;
@@ -62,13 +64,14 @@ class DemoCounter final : public demo::EventSink {
   std::uint64_t instant_ = 0;  // grows whenever the clock moves
   std::optional<double> demoStart_, sectionStart_;
   double sectionEnd_ = 0;
-  int obituaries_ = 0;                                    // death messages counted in the section
-  int warnings_ = 0;                                      // warnings given in the section
-  std::vector<Live> live_;                                // beside the section's players
-  std::map<int, int> slots_;                              // slot -> player
-  std::map<int, std::pair<int, std::uint64_t>> pending_;  // frags for a slot not yet named
-  std::vector<int> announced_;  // players without a slot the demo announced
+  int obituaries_ = 0;                          // death messages counted in the section
+  int warnings_ = 0;                            // warnings given in the section
+  std::vector<Live> live_;                      // beside the section's players
+  std::map<int, int> slots_;                    // slot -> player
+  std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
+  std::vector<int> announced_;                  // players without a slot the demo announced
   std::map<Text, bool> ambiguousWarned_;
+  std::map<Text, int> nameFrags_;  // death messages' frags by name, for slots sharing one
 };
 
 }  // namespace kelbo::stats

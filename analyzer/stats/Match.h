@@ -71,8 +71,10 @@ struct Section {
   int maxClients = 0;
   bool deathmatch = false;
   bool teamplay = false;
-  double startTime = 0;  // the demo's clock at the section's first time stamp
-  double duration = 0;   // seconds from first to last time stamp of the section
+  double startTime = 0;    // the demo's clock at the section's first time stamp
+  double duration = 0;     // seconds from first to last time stamp of the section
+  int holes = 0;           // stretches of more than a second with nothing recorded
+  double holeSeconds = 0;  // their length together
   std::vector<Player> players;
   std::vector<Team> teams;
   std::vector<Text> weapons;   // every weapon that killed in the section, in a fixed order
@@ -91,12 +93,13 @@ struct Demo {
   Text file;  // the path as given
   DemoFormat format = DemoFormat::Quake1;
   int protocol = 0;
-  bool cutOff = false;      // the last block was incomplete: counted up to its last whole message
+  bool cutOff = false;  // the last block was incomplete: counted up to its last whole message
+  Text cutOffReason;
   std::uint64_t size = 0;   // bytes
   std::int64_t blocks = 0;  // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
   std::vector<Section> sections;
   std::vector<ConsoleLine> console;
-  std::vector<Text> warnings;
+  std::vector<Text> warnings;  // each reads after "the demo FILE ": "is cut off (...)"
 };
 
 struct Match {

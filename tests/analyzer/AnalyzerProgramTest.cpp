@@ -2,6 +2,8 @@
 // at its blanks, the program file given apart. No real desktop opener is ever reached: PATH
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
+#include "MatchBuilder.h"
+#include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +211,8 @@ TEST_F(ProgramTest, FromTheLauncherAPathArrivesWhole) {
   const char* oldPath = std::getenv("PATH");
   const Text savedPath = oldPath ? oldPath : "";
   setenv("PATH", env_["PATH"].c_str(), 1);  // no desktop opener for the child
-  const auto status = StartAndWait(exe_.string(), exe_.string() + " " + demo.string() + " /h /c:");
+  const auto status = StartAndWait(
+      exe_.string(), exe_.string() + " " + demo.string() + " /h /c:", kCommandLineVariable);
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Listing(demos_),
@@ -232,6 +235,19 @@ TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {
   EXPECT_TRUE(Contains(page, "<title>Ways+Kills"));
   EXPECT_TRUE(Contains(Slurp(tmp / "duel-ways.svg"), "<title id=\"ways-title\">Ways+Kills"));
   EXPECT_EQ(o.out, "");  // no console log was asked for
+}
+
+// A demo named like its own page, in the temporary folder but spelt another way: the page
+// would land on the demo itself.
+TEST_F(ProgramTest, NeverWritesOverTheDemoHoweverItIsSpelt) {
+  const fs::path demo = PutDemo("x.html", testing::Quake1Demo());
+  env_["TMPDIR"] = demos_.string();
+  const Outcome o = Run((demos_ / "." / "x.html").string(), " /h /temp /c:");
+  EXPECT_EQ(o.status, 5) << o.err;
+  EXPECT_TRUE(Contains(o.err, "would replace the demo itself")) << o.err;
+  EXPECT_EQ(Listing(demos_), std::vector<Text>{"x.html"});
+  const std::vector<unsigned char> bytes = testing::Quake1Demo();
+  EXPECT_EQ(Slurp(demo), Text(bytes.begin(), bytes.end()));
 }
 
 TEST_F(ProgramTest, EscapesTextFromTheDemo) {
@@ -303,6 +319,13 @@ std::vector<unsigned char> Truncated() {
   return d;
 }
 
+// The CD track line and part of the first block's header.
+std::vector<unsigned char> NoWholeBlock() {
+  std::vector<unsigned char> d = testing::Quake1Demo();
+  d.resize(3 + 10);
+  return d;
+}
+
 class ProgramFailureTest : public ProgramTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
@@ -331,7 +354,7 @@ TEST_P(ProgramFailureTest, ExitsNonZeroSaysWhyAndLeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramFailureTest,
     ::testing::Values(
-        Failure{"truncated demo", "x.dem", Truncated(), " /h /c: /lic", 3, "truncated"},
+        Failure{"no whole block", "x.dem", NoWholeBlock(), " /h /c: /lic", 3, "truncated"},
         Failure{"garbage", "x.dem", Garbage(), " /h /c: /li", 3, "not a Quake 1 demo"},
         Failure{"empty file", "x.dem", {}, " /h /c: /li", 3, "empty"},
         Failure{"other protocol", "x.dm2", testing::Quake2Demo(56), " /h /c: /li", 3,
@@ -357,6 +380,19 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A client that crashed mid-match: the match is still counted, with a warning.
+TEST_F(ProgramTest, ACutOffDemoIsReadWithAWarning) {
+  const fs::path demo = PutDemo("cut.dem", Truncated());
+  const Outcome o = Run(demo.string(), " /h /c: /li");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: the demo " + demo.string() + " is cut off"))
+      << o.err;
+  EXPECT_TRUE(Contains(Slurp(demos_ / "cut.log"), "Cut off: the last block announces"));
+  const Text page = Slurp(demos_ / "cut.html");
+  EXPECT_TRUE(Contains(page, ">e1m1</h2>"));
+  EXPECT_TRUE(Contains(page, "The demo is cut off (the last block announces")) << page;
+}
 
 TEST_F(ProgramTest, NoDemoOnTheLine) {
   const Outcome o = RunLine(exe_.string() + "  /a /h /temp /c: /li /gk+");
@@ -421,7 +457,7 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
   for (const Real& r : {Real{"nq15-dm-12players-dm6.dem", 0, ">Duke Nukem</span>"},
                         Real{"q2-34-duel-q2rdm2.dm2", 0, ">q2rdm2</h2>"},
                         Real{"qw28-dm-2players-start.qwd", 0, ">Mongoose</span>"},
-                        Real{"nq15-dm-truncated-last-block.dem", 3, "truncated"},
+                        Real{"nq15-dm-truncated-last-block.dem", 0, ">dm6</h2>"},
                         Real{"q2-56-variant.dm2", 3, "protocol 56"}}) {
     const fs::path copy = demos_ / ("real " + Text(r.file));
     fs::copy_file(kDemoDir / r.file, copy);
@@ -435,6 +471,161 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
       EXPECT_TRUE(Contains(o.err, r.fact)) << r.file << ": " << o.err;
     }
   }
+}
+
+// A match recorded in three demos: the other two beside the named one count too, in the order
+// of their numbers, players joined by name and by the configuration's aliases.
+class SeriesTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    using testing::Said;
+    PutDemo("final1.dem", testing::Quake1Match("dm4", {"Ranger", "Bob"},
+                                               {{"Bob was nailed by Ranger", 0, 1},
+                                                {"Ranger rides Bob's rocket", 1, 1}}));
+    PutDemo("final2.dem", testing::Quake1Match("dm6", {"Ranger", "Bob", "Spectator"},
+                                               {{"Bob was nailed by Ranger", 0, 1},
+                                                {"Bob was nailed by Ranger", 0, 2}}));
+    PutDemo("final10.dem", testing::Quake1Match("e1m2", {"Ranger [old]", "Bob"},
+                                                {{"Bob accepts Ranger [old]'s shaft", 0, 1},
+                                                 {"Bob becomes bored with life", 1, -1}}));
+    PutDemo("final3.qwd", testing::QuakeWorldDemo());  // another extension: not of the series
+    PutDemo("semi1.dem", testing::Quake1Demo());       // another stem
+    config_ = root_ / "kelbo1.cfg";
+    std::ofstream(config_) << "json = yes\nalias = Ranger [old] => Ranger\n";
+  }
+  fs::path config_;
+};
+
+TEST_F(SeriesTest, TheDemosBesideCountInNumericOrderAndACombinedTotalIsAdded) {
+  const Outcome o = Run((demos_ / "final2.dem").string(), " /c:" + config_.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const Text log = Slurp(demos_ / "final2.log");
+  const std::size_t first = log.find("== Demo 1 of 3: " + (demos_ / "final2.dem").string());
+  const std::size_t second = log.find("== Demo 2 of 3: " + (demos_ / "final1.dem").string());
+  const std::size_t third = log.find("== Demo 3 of 3: " + (demos_ / "final10.dem").string());
+  ASSERT_NE(first, Text::npos) << log;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(third, Text::npos);
+  const std::size_t combined = log.find("== Combined: dm6, dm4, e1m2");
+  ASSERT_NE(combined, Text::npos) << log;
+  // Ranger: 2 + 1 + 1 frags, 4 kills, 1 death; Bob: 0 + 1 - 1 frags; the spectator is null.
+  const Text total = log.substr(combined);
+  EXPECT_TRUE(Contains(total, "  Ranger      4      4       1         0")) << total;
+  EXPECT_TRUE(Contains(total, "  Bob         0      1       5         1")) << total;
+  EXPECT_FALSE(Contains(total, "Ranger [old]")) << total;
+  EXPECT_FALSE(Contains(log, "Spectator")) << log;
+  const Text json = Slurp(demos_ / "final2.json");
+  EXPECT_TRUE(Contains(json, "\"file\": \"" + (demos_ / "final2.dem").string()));
+  EXPECT_LT(json.find("final1.dem"), json.find("final10.dem"));
+}
+
+TEST_F(SeriesTest, SingleDemoOptionReadsOnlyTheNamedOne) {
+  const Outcome o = Run((demos_ / "final2.dem").string(), " /s /d /c:" + config_.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "final2.log");
+  EXPECT_TRUE(Contains(log, "== Demo: " + (demos_ / "final2.dem").string())) << log;
+  EXPECT_FALSE(Contains(log, "final1.dem"));
+  EXPECT_FALSE(Contains(log, "== Combined"));
+  EXPECT_TRUE(Contains(log, "Spectator"));  // kept by /d
+}
+
+TEST_F(SeriesTest, AnUnreadableDemoOfTheSeriesIsNamedAndTheOthersCount) {
+  PutDemo("final4.dem", Garbage());
+  const Outcome o = Run((demos_ / "final1.dem").string(), " /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text warning = "the demo " + (demos_ / "final4.dem").string() +
+                       " of the series cannot be read and is left out";
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + warning)) << o.err;
+  const Text log = Slurp(demos_ / "final1.log");
+  EXPECT_TRUE(Contains(log, warning)) << log;
+  EXPECT_TRUE(Contains(log, "== Demo 3 of 3: " + (demos_ / "final10.dem").string())) << log;
+}
+
+struct ValueCase {
+  const char* name;
+  Text tokens;
+  std::vector<Text> warnings;  // on standard error and in the log
+  std::vector<Text> shown, hidden;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionValueTest : public ProgramTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(OptionValueTest, OutOfRangeValuesAreWarnedAndTheRunGoesOn) {
+  const ValueCase& c = GetParam();
+  const fs::path demo =
+      PutDemo("duel.dem", testing::Quake1Match("dm6", {"High", "Low", "Idle"},
+                                               {{"Low was nailed by High", 0, 1},
+                                                {"High was nailed by Low", 1, 1},
+                                                {"Low rides High's rocket", 0, 2}}));
+  const Outcome o = Run(demo.string(), c.tokens);
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "duel.log");
+  for (const Text& w : c.warnings) {
+    EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + w)) << o.err;
+    EXPECT_TRUE(Contains(log, w)) << log;
+  }
+  if (c.warnings.empty()) {
+    EXPECT_EQ(o.err, "");
+  }
+  const Text board = log.substr(log.find("Scoreboard"));
+  for (const Text& name : c.shown) EXPECT_TRUE(Contains(board, "  " + name + " ")) << name;
+  for (const Text& name : c.hidden) EXPECT_FALSE(Contains(board, "  " + name + " ")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionValueTest,
+    ::testing::Values(
+        ValueCase{"top one", " /c: /t1 /li", {}, {"High"}, {"Low", "Idle"}},
+        ValueCase{"null players kept", " /d /c: /li", {}, {"High", "Low", "Idle"}, {}},
+        ValueCase{"null players left out", " /c: /li", {}, {"High", "Low"}, {"Idle"}},
+        ValueCase{"top with a letter",
+                  " /c: /t1x /li",
+                  {"the /t value \"1x\" is not a number of players from 1 to 99; every player "
+                   "is shown"},
+                  {"High", "Low"},
+                  {}},
+        ValueCase{"top zero",
+                  " /d /c: /t0 /li",
+                  {"the /t value \"0\" is not a number of players"},
+                  {"High", "Low", "Idle"},
+                  {}},
+        ValueCase{"empty top and chart type",
+                  " /b /c: /t /li",
+                  {"the /b value \"\" is not a chart type from 0 to 3; chart type 0 is used",
+                   "the /t value \"\" is not a number of players"},
+                  {"High", "Low"},
+                  {}},
+        ValueCase{"chart type out of range",
+                  " /b7 /c: /li",
+                  {"the /b value \"7\" is not a chart type from 0 to 3"},
+                  {"High"},
+                  {}},
+        ValueCase{"chart type in range", " /b3 /c: /li", {}, {"High"}, {}}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) {
+      Text name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+// A control character in the demo's file name never reaches the console or the log raw.
+TEST_F(ProgramTest, ControlCharactersInTheFileNameAreShownEscaped) {
+  const fs::path demo = PutDemo("evil\x1b[2J\x07.dem", Truncated());
+  const Outcome o = Run(demo.string(), " /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text shown = (demos_ / "evil\\x1B[2J\\x07.dem").string();
+  EXPECT_TRUE(Contains(o.err, "warning: the demo " + shown + " is cut off")) << o.err;
+  EXPECT_EQ(o.err.find('\x1b'), Text::npos);
+  const Text log = Slurp(demos_ / "evil\x1b[2J\x07.log");
+  EXPECT_TRUE(Contains(log, "== Demo: " + shown)) << log;
+  EXPECT_EQ(log.find('\x1b'), Text::npos);
+  EXPECT_EQ(log.find('\x07'), Text::npos);
 }
 
 }  // namespace

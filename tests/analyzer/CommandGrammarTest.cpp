@@ -61,8 +61,26 @@ struct Case {
   Expect expect;
 };
 
-FileProbe Files(const std::set<Text>& files) {
-  return [files](const Text& path) { return files.count(path) > 0; };
+// A disk holding these files and the folders on their way.
+struct Disk {
+  FileProbe isFile;
+  FolderProbe isFolder;
+};
+
+Disk Files(const std::set<Text>& files) {
+  std::set<Text> folders;
+  for (const Text& f : files) {
+    for (std::size_t at = f.find_first_of("/\\", 1); at != Text::npos;
+         at = f.find_first_of("/\\", at + 1)) {
+      folders.insert(f.substr(0, at));
+    }
+  }
+  return {[files](const Text& path) { return files.count(path) > 0; },
+          [folders](const Text& path) { return folders.count(path) > 0; }};
+}
+
+AnalyzerRequest Parse(const Text& line, const Disk& disk) {
+  return ParseAnalyzerCommandLine(line, disk.isFile, disk.isFolder);
 }
 
 const Text kWinExe = "C:\\Kelbo\\kelbo1.exe";
@@ -112,7 +130,7 @@ class GrammarTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GrammarTest, ReadsTheCommandLine) {
   const Case& c = GetParam();
-  EXPECT_EQ(ParseAnalyzerCommandLine(c.line, Files(c.files)), Expected(c.expect)) << c.line;
+  EXPECT_EQ(Parse(c.line, Files(c.files)), Expected(c.expect)) << c.line;
 }
 
 std::vector<Case> AllCases() {
@@ -208,7 +226,7 @@ class GrammarRefusalTest : public ::testing::TestWithParam<Bad> {};
 
 TEST_P(GrammarRefusalTest, RefusesWithAReason) {
   try {
-    ParseAnalyzerCommandLine(GetParam().line, Files({}));
+    Parse(GetParam().line, Files({}));
     ADD_FAILURE() << "accepted: " << GetParam().line;
   } catch (const CommandLineError& e) {
     EXPECT_NE(Text(e.what()).find(GetParam().complaint), Text::npos) << e.what();
@@ -220,11 +238,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Bad{"", "empty"}, Bad{kWinExe, "does not read as"},
                       Bad{kWinExe + " " + kWinDemo, "does not read as"},
                       Bad{kWinExe + " " + kWinDemo + " /a /h", "does not read as"},
+                      Bad{kWinExe + " " + kWinDemo + " /b", "does not read as"},
                       // The composer's line for an empty demo, raw and with blanks folded.
                       Bad{kWinExe + "  /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
                       Bad{kWinExe + " /a /h /temp /c:" + kWinCfg + " /li /gk+", "no demo file"},
                       Bad{kLinExe + "  /a /h /temp /c:" + kLinCfg + " /li /gk+", "no demo file"},
                       Bad{"C:\\Program Files\\Kelbo\\kelbo1.exe /a /h /c: /li", "no demo file"}));
+
+// A folder named "c: " makes a line of thousands of " /c:" pieces real, each piece another way
+// to split it. The disk is asked about a few paths per piece, not about every split, and the
+// file that does exist deep in such folders is still found.
+TEST(GrammarWork, AsksAboutAFewPathsPerPieceOfALongLine) {
+  const int pieces = 2000;
+  Text line = "kelbo1.exe d";
+  for (int i = 0; i < pieces; ++i) line += " /c:";
+  std::size_t asked = 0;
+  const auto nothing = [&asked](const Text&) {
+    ++asked;
+    return false;
+  };
+  const AnalyzerRequest r = ParseAnalyzerCommandLine(line, nothing, nothing);
+  EXPECT_EQ(r.program, "kelbo1.exe");
+  EXPECT_EQ(r.demo, "d");
+  EXPECT_EQ(r.configFile, line.substr(Text("kelbo1.exe d /c:").size()));
+  EXPECT_LE(asked, 3u * pieces);
+
+  Text deep = "/c: /c: /c: /x.dem";
+  const Text exe = "/opt/kelbo1.exe";
+  const AnalyzerRequest found =
+      Parse(exe + " " + deep + line.substr(Text("kelbo1.exe d").size()), Files({deep, exe}));
+  EXPECT_EQ(found.program, exe);
+  EXPECT_EQ(found.demo, deep);
+}
 
 // Whatever the front end composes reads back as what was chosen: random option sets, with
 // paths full of blanks and slash-letter pieces, through the real composer.
@@ -250,7 +295,7 @@ TEST(GrammarRoundTrip, ReadsBackWhatTheComposerWrote) {
     options.SetOpenDialog1FileName(demo);
     const Text line = BuildCommandLine(options, exe, config);
 
-    const AnalyzerRequest r = ParseAnalyzerCommandLine(line, Files({demo, exe}));
+    const AnalyzerRequest r = Parse(line, Files({demo, exe}));
     const auto on = [&options](Switch s) { return options.Checked(s); };
     ASSERT_EQ(r.program, exe) << line;
     ASSERT_EQ(r.demo, demo) << line;

@@ -95,16 +95,14 @@ TEST(RealDemoRefusals, Quake2ProtocolVariantIsRefusedByNumber) {
   }
 }
 
-TEST(RealDemoRefusals, TruncatedLastBlockIsRefused) {
+TEST(RealDemoCutOff, TruncatedLastBlockReadsUpToIt) {
   if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
-  try {
-    ReadDemoFile((kDemoDir / "nq15-dm-truncated-last-block.dem").string());
-    FAIL() << "read a truncated demo";
-  } catch (const DemoError& e) {
-    EXPECT_NE(std::string(e.what()).find("announces 295 bytes but only 140 remain"),
-              std::string::npos)
-        << e.what();
-  }
+  const DemoInfo info = ReadDemoFile((kDemoDir / "nq15-dm-truncated-last-block.dem").string());
+  EXPECT_TRUE(info.cutOff);
+  EXPECT_EQ(info.cutOffReason, "the last block announces 295 bytes but only 140 remain");
+  EXPECT_EQ(info.mapName, "dm6");
+  EXPECT_EQ(info.blocks, 2819);  // every block but the cut one
+  EXPECT_EQ(info.size, fs::file_size(kDemoDir / "nq15-dm-truncated-last-block.dem"));
 }
 
 // Small demos written here: the one good one of each format reads, and the faults are refused.
@@ -188,26 +186,80 @@ std::vector<BadDemo> BadDemos() {
       {"garbage", garbage.data, "x.dem", "not a Quake 1 demo", false},
       {"garbage as Quake 2", garbage.data, "x.dm2", "", false},
       {"garbage as QuakeWorld", garbage.data, "x.qwd", "", false},
-      {"Quake 1 cut inside its last block", Cut(q1, 3), "x.dem", "truncated", false},
-      {"Quake 1 cut inside a block header", Cut(q1, q1.size() - 3 - 10), "x.dem", "truncated",
+      {"Quake 1 cut inside its first block header", Cut(q1, q1.size() - 3 - 10), "x.dem",
+       "no whole block", false},
+      {"Quake 2 cut inside its first block", Cut(q2, q2.size() - 10), "x.dm2", "no whole block",
        false},
+      {"QuakeWorld cut inside its first packet", Cut(testing::QuakeWorldDemo(), 50), "x.qwd",
+       "no whole block", false},
       {"Quake 1 without server info", noServerInfo.data, "x.dem", "no server info", false},
       {"Quake 1 unknown message", unknownOpcode.data, "x.dem", "unknown Quake 1 message 21", false},
       {"Quake 1 text without its end", unterminatedText.data, "x.dem", "past the end", false},
       {"Quake 1 negative block length", WithByte(q1, 6, 0xFF), "x.dem", "announces -", false},
       {"Quake 1 other engine's protocol", testing::Quake1Demo(3502), "x.dem", "protocol 3502",
        true},
-      {"Quake 2 without its end marker cut mid-block", Cut(q2, 7), "x.dm2", "truncated", false},
       {"Quake 2 bytes after its end marker", trailing.data, "x.dm2", "end marker", false},
       {"Quake 2 variant protocol", testing::Quake2Demo(56), "x.dm2",
        "protocol 56 is not a protocol this analyzer reads", true},
       {"QuakeWorld other protocol", testing::QuakeWorldDemo(27), "x.qwd", "protocol 27", true},
-      {"QuakeWorld cut in a user command", Cut(testing::QuakeWorldDemo(), 5), "x.qwd", "truncated",
-       false},
   };
 }
 
 void PrintTo(const BadDemo& d, std::ostream* os) { *os << d.name; }
+
+// A demo whose last block the file ends inside: read up to it, and said to be cut off.
+struct CutDemo {
+  const char* name;
+  std::vector<unsigned char> bytes;
+  const char* fileName;
+  std::int64_t blocks;  // whole blocks before the cut
+  const char* reason;
+};
+
+void PrintTo(const CutDemo& d, std::ostream* os) { *os << d.name; }
+
+std::vector<CutDemo> CutDemos() {
+  const std::vector<unsigned char> q1 = testing::Quake1Demo();
+  const std::vector<unsigned char> q2 = testing::Quake2Demo();
+  const std::vector<unsigned char> qw = testing::QuakeWorldDemo();
+  return {
+      {"Quake 1 cut inside its last block", Cut(q1, 3), "x.dem", 2,
+       "the last block announces 6 bytes but only 3 remain"},
+      {"Quake 1 cut inside its last block header", Cut(q1, 6 + 10), "x.dem", 2,
+       "the last block's header is cut off after 6 of 16 bytes"},
+      {"Quake 2 without its end marker", Cut(q2, 4), "x.dm2", 3,
+       "the demo ends without its end marker"},
+      {"Quake 2 cut inside its end marker", Cut(q2, 2), "x.dm2", 3,
+       "the last block's header is cut off after 2 of 4 bytes"},
+      {"Quake 2 cut mid-block", Cut(q2, 7), "x.dm2", 2,
+       "the last block announces 21 bytes but only 18 remain"},
+      {"QuakeWorld cut in a user command", Cut(qw, 5), "x.qwd", 1,
+       "the last frame holds 31 of its 36 bytes"},
+      {"QuakeWorld cut in a frame header", Cut(qw, 36 + 2), "x.qwd", 1,
+       "the last block's header is cut off after 3 of 5 bytes"},
+  };
+}
+
+class CutDemoTest : public ::testing::TestWithParam<CutDemo> {};
+
+TEST_P(CutDemoTest, ReadsUpToTheCutAndSaysWhy) {
+  const CutDemo& d = GetParam();
+  const DemoInfo info = ReadDemo(d.bytes, d.fileName);
+  EXPECT_TRUE(info.cutOff);
+  EXPECT_EQ(info.cutOffReason, d.reason);
+  EXPECT_EQ(info.blocks, d.blocks);
+  EXPECT_EQ(info.size, d.bytes.size());
+  EXPECT_FALSE(info.playerNames.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, CutDemoTest, ::testing::ValuesIn(CutDemos()),
+                         [](const ::testing::TestParamInfo<CutDemo>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 class BadDemoTest : public ::testing::TestWithParam<BadDemo> {};
 

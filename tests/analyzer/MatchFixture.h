@@ -168,7 +168,8 @@ inline stats::Match RichMatch(bool series, bool hostile = true) {
     second.sections.push_back(
         DeathmatchSection("e1m2", "Castle of the Damned", 301, 99, true, other));
     second.sections.push_back(DeathmatchSection("dm4", "The Bad Place", 455, 1234, true, other));
-    second.warnings.push_back("the last block is incomplete");
+    second.cutOffReason = "the last block announces 295 bytes but only 140 remain";
+    second.warnings.push_back("is cut off (" + second.cutOffReason + ")");
     m.demos.push_back(second);
     m.warnings.push_back("/demos/final3.qwd could not be read: not a demo");
   }
@@ -228,6 +229,18 @@ inline stats::Match RichMatch(bool series, bool hostile = true) {
   all.s.teamplay = true;
   all.Teams();
   m.combined = all.s;
+  return m;
+}
+
+// A match of one demo of one section.
+inline stats::Match OneSection(const stats::Section& s) {
+  stats::Demo d;
+  d.file = "/d/x.dem";
+  d.protocol = 15;
+  d.sections.push_back(s);
+  stats::Match m;
+  m.demos.push_back(d);
+  m.combined = s;
   return m;
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace kelbo {
@@ -152,6 +155,198 @@ TEST_F(StagedFilesTest, AFailedRenameTakesBackTheFilesAlreadyInPlace) {
   EXPECT_TRUE(fs::is_directory(dir_ / "a.log"));
 }
 
+// A result file goes first under a hidden name of our own shape, in the folder it is for.
+TEST_F(StagedFilesTest, StagesUnderAHiddenNameNoUserFileHas) {
+  StagedFiles files;
+  files.Add(At("a.html"), "x");
+  const std::vector<Text> listing = Listing();
+  ASSERT_EQ(listing.size(), 1u);
+  EXPECT_TRUE(std::regex_match(listing[0], std::regex(R"(\.a\.html\.kelbo-tmp-[A-Za-z0-9]{6})")))
+      << listing[0];
+}
+
+// What a killed run left is cleared by the next one writing there: our exact shape, old
+// enough that no live run can own it, and nothing else.
+TEST_F(StagedFilesTest, ClearsOnlyItsOwnStaleTemporaries) {
+  const auto put = [this](const char* name, bool old) {
+    std::ofstream(dir_ / name) << "x";
+    if (old)
+      fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  put(".a.html.kelbo-tmp-Ab3dE9", true);   // ours, left by a killed run
+  put(".a.log.kelbo-tmp-000000", true);    // ours too
+  put(".a.html.kelbo-tmp-Zz9yX8", false);  // a run writing right now
+  const std::vector<Text> others = {
+      "a.html.kelbo-tmp-Ab3dE9",    // not hidden
+      ".a.html.kelbo-tmp-Ab3dE",    // five characters
+      ".a.html.kelbo-tmp-Ab3dE90",  // seven
+      ".a.html.kelbo-tmp-Ab-dE9",   // not a letter or digit
+      ".kelbo-tmp-Ab3dE9",          // no name in front
+      "a.html.Ab3dE9",              // what a user's own tool might leave
+  };
+  for (const Text& name : others) put(name.c_str(), true);
+  // A folder of that shape is no file of ours, whatever its age (where its time can be set).
+  fs::create_directory(dir_ / ".b.html.kelbo-tmp-Ab3dE9");
+  std::error_code ignored;
+  fs::last_write_time(dir_ / ".b.html.kelbo-tmp-Ab3dE9",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
+
+  {
+    StagedFiles files;
+    files.Add(At("x.log"), "y");
+    files.Commit();
+  }
+  std::vector<Text> expected = others;
+  expected.push_back(".a.html.kelbo-tmp-Zz9yX8");
+  expected.push_back(".b.html.kelbo-tmp-Ab3dE9");
+  expected.push_back("x.log");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(), expected);
+}
+
+struct CommitFailure {
+  const char* name;
+  std::map<Text, Text> before;  // file name -> contents; "/" for a folder
+  std::vector<Text> staged;     // each gets "new " + its name as contents
+  const char* lostTemporaryOf;  // whose staged file vanishes before the commit, if any
+  std::map<Text, Text> after;   // what the folder holds afterwards
+  std::vector<Text> said;       // parts of the error message
+};
+
+void PrintTo(const CommitFailure& c, std::ostream* os) { *os << c.name; }
+
+class CommitFailureTest : public StagedFilesTest,
+                          public ::testing::WithParamInterface<CommitFailure> {};
+
+// A failed commit never takes an old file with it, and its message says what was replaced.
+TEST_P(CommitFailureTest, KeepsOldFilesAndSaysWhatChanged) {
+  const CommitFailure& c = GetParam();
+  for (const auto& [name, contents] : c.before) {
+    if (contents == "/") {
+      fs::create_directory(dir_ / name);
+    } else {
+      std::ofstream(dir_ / name) << contents;
+    }
+  }
+  Text message;
+  {
+    StagedFiles files;
+    for (const Text& name : c.staged) files.Add(At(name.c_str()), "new " + name);
+    if (c.lostTemporaryOf) {
+      for (const Text& name : Listing()) {
+        if (name.starts_with("." + Text(c.lostTemporaryOf) + ".kelbo-tmp-"))
+          fs::remove(dir_ / name);
+      }
+    }
+    try {
+      files.Commit();
+      ADD_FAILURE() << "the commit went through";
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+  }
+  std::map<Text, Text> after;
+  for (const Text& name : Listing()) {
+    after[name] = fs::is_directory(dir_ / name) ? "/" : Contents(dir_ / name);
+  }
+  EXPECT_EQ(after, c.after);
+  for (const Text& part : c.said) {
+    EXPECT_NE(message.find(part), Text::npos) << "missing \"" << part << "\" in: " << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommitFailureTest,
+    ::testing::Values(CommitFailure{"a folder in the way of one, an old page beside it",
+                                    {{"a.html", "old"}, {"a.log", "/"}},
+                                    {"a.html", "a.log"},
+                                    nullptr,
+                                    {{"a.html", "old"}, {"a.log", "/"}},
+                                    {"a.log", "no result file was written"}},
+                      CommitFailure{"a new name fails before anything old is touched",
+                                    {{"a.html", "old"}},
+                                    {"a.html", "a.log", "a.txt"},
+                                    "a.txt",
+                                    {{"a.html", "old"}},
+                                    {"cannot create", "a.txt", "no result file was written"}},
+                      CommitFailure{"the second replacement fails after the first",
+                                    {{"a.html", "old"}, {"a.log", "old log"}},
+                                    {"a.txt", "a.html", "a.log"},
+                                    "a.log",
+                                    {{"a.html", "new a.html"}, {"a.log", "old log"}},
+                                    {"cannot replace", "a.log", "already replaced: ", "a.html",
+                                     "no other result file was written"}}),
+    [](const ::testing::TestParamInfo<CommitFailure>& info) {
+      Text name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+struct SameFileCase {
+  const char* name;
+  Text spelling;  // of the other path, relative to the test folder; "@" stands for the folder
+  bool same;
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SameFileTest : public StagedFilesTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+// Whether writing to a path would replace the demo, however the two are spelt.
+TEST_P(SameFileTest, ToldByIdentityNotByText) {
+  std::ofstream(dir_ / "demo.html") << "demo";
+  std::ofstream(dir_ / "copy.html") << "demo";
+  fs::create_directory(dir_ / "sub");
+  fs::create_hard_link(dir_ / "demo.html", dir_ / "hard.html");
+#ifndef _WIN32
+  fs::create_symlink(dir_ / "demo.html", dir_ / "soft.html");
+  fs::create_directory_symlink(dir_, dir_ / "sub" / "up");
+#endif
+  Text other = GetParam().spelling;
+  const std::size_t at = other.find('@');
+  if (at != Text::npos) other.replace(at, 1, dir_.string());
+  EXPECT_EQ(SameFile(At("demo.html"), other), GetParam().same) << other;
+  EXPECT_EQ(SameFile(other, At("demo.html")), GetParam().same) << other;
+}
+
+#ifdef _WIN32
+#define SEP "\\"
+#else
+#define SEP "/"
+#endif
+
+std::vector<SameFileCase> SameFileCases() {
+  std::vector<SameFileCase> cases = {
+      {"itself", "@" SEP "demo.html", true},
+      {"through a dot folder", "@" SEP "." SEP "demo.html", true},
+      {"through a doubled separator", "@" SEP SEP "demo.html", true},
+      {"through the parent", "@" SEP "sub" SEP ".." SEP "demo.html", true},
+      {"a hard link", "@" SEP "hard.html", true},
+      {"a copy", "@" SEP "copy.html", false},
+      {"a missing file", "@" SEP "demo.log", false},
+      {"the folder", "@", false},
+      {"nothing", "", false},
+  };
+#ifdef _WIN32
+  cases.push_back({"in other letter case", "@" SEP "DEMO.HTML", true});
+#else
+  cases.push_back({"a symbolic link", "@" SEP "soft.html", true});
+  cases.push_back({"through a linked folder", "@" SEP "sub" SEP "up" SEP "demo.html", true});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameFileTest, ::testing::ValuesIn(SameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& info) {
+                           Text name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
 TEST_F(StagedFilesTest, ExistenceProbes) {
   std::ofstream(dir_ / "f") << "x";
   EXPECT_TRUE(IsRegularFile(At("f")));
@@ -160,6 +355,10 @@ TEST_F(StagedFilesTest, ExistenceProbes) {
   EXPECT_TRUE(PathExists(dir_.string()));
   EXPECT_FALSE(PathExists(At("nothing")));
   EXPECT_FALSE(IsRegularFile(""));
+  EXPECT_TRUE(IsFolder(dir_.string()));
+  EXPECT_FALSE(IsFolder(At("f")));
+  EXPECT_FALSE(IsFolder(At("nothing")));
+  EXPECT_FALSE(IsFolder(""));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   const Text folder = argv[1], stem = argv[2], tokens = argv[4];
   try {
     const AnalyzerRequest request = ParseAnalyzerCommandLine(
-        "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; });
+        "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; },
+        [](const Text&) { return true; });
     const stats::Match match = fixture::AsShown(
         fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
     render::RenderFacts facts;

@@ -31,8 +31,9 @@ std::size_t Count(const Text& haystack, const Text& needle) {
 }
 
 AnalyzerRequest Request(const Text& tokens) {
-  return ParseAnalyzerCommandLine("kelbo1.exe /d/final.qwd" + tokens,
-                                  [](const Text&) { return true; });
+  return ParseAnalyzerCommandLine(
+      "kelbo1.exe /d/final.qwd" + tokens, [](const Text&) { return true; },
+      [](const Text&) { return true; });
 }
 
 TEST(SvgWriter, EscapesEveryAttributeValueAndText) {
@@ -83,8 +84,7 @@ TEST(DisplayRuns, SplitsTheAlternateFontIntoItsOwnRuns) {
 }
 
 std::vector<Text> ShownNames(const stats::Section& s, const Text& tokens) {
-  stats::Match m;
-  m.demos.push_back({"/d/x.dem", DemoFormat::Quake1, 15, false, 0, 0, {s}, {}, {}});
+  const stats::Match m = fixture::OneSection(s);
   const stats::Match asShown = fixture::AsShown(m, Request(tokens));
   const stats::Section& shown = asShown.demos[0].sections[0];
   std::vector<Text> names;
@@ -273,13 +273,14 @@ TEST(ResultPage, SeriesShowsTheCombinedSectionFirstAndEveryWarning) {
   EXPECT_LT(dm6, e1m2);
   EXPECT_LT(e1m2, dm4);
   for (const char* text :
-       {"final3.qwd could not be read", "final2.qwd: the last block is incomplete",
-        "The demo is cut off", "the obituaries give 2 fewer frags",
+       {"final3.qwd could not be read",
+        "The demo final2.qwd is cut off (the last block announces 295 bytes", "The demo is cut off",
+        "the obituaries give 2 fewer frags",
         "title=\"the obituaries give -2 against the scoreboard\"", "Demo</span> final2.qwd"}) {
     EXPECT_TRUE(Has(page, text)) << text;
   }
   // The cut-off notice belongs to the two sections of the cut-off demo only.
-  EXPECT_EQ(Count(page, "The demo is cut off"), 2u);
+  EXPECT_EQ(Count(page, "The demo is cut off (the last block announces"), 2u);
 }
 
 TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
@@ -289,8 +290,7 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   b.Kill(c, a, "axe", 9);
   b.Suicide(a, 10, false);
   b.Suicide(a, 11, true);
-  stats::Match m;
-  m.demos.push_back({"/d/x.dem", DemoFormat::Quake1, 15, false, 0, 0, {b.s}, {}, {}});
+  const stats::Match m = fixture::OneSection(b.s);
   RenderFacts f;
   f.match = &m;
   f.request = Request(" /h /w /c:");

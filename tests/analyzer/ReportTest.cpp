@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelbo {
 namespace {
 
@@ -87,6 +89,33 @@ RunFacts HostileFacts() {
   f.config.title = "Cup <final>";
   f.createdFiles = {"/d/x.html"};
   return f;
+}
+
+// A damaged demo's clock can give any span: each is shown as a number, none turned into
+// minutes it cannot have.
+TEST(Logs, DurationsOutsideAnySaneSpanShowAsSecondsOnly) {
+  const std::pair<double, Text> cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), "Duration: nan s\n"},
+      {1e30, "Duration: 1000000000000000019884624838656.0 s\n"},
+      {-90.0, "Duration: -90.0 s\n"},
+      {61.25, "Duration: 61.2 s (1:01)\n"},
+  };
+  for (const auto& [seconds, line] : cases) {
+    RunFacts f = HostileFacts();
+    f.demo.durationSeconds = seconds;
+    EXPECT_NE(BuildTextLog(f).find(line), Text::npos) << line << BuildTextLog(f);
+  }
+}
+
+TEST(Logs, ACutOffDemoSaysSoAndWhy) {
+  RunFacts f = HostileFacts();
+  EXPECT_EQ(BuildTextLog(f).find("Cut off"), Text::npos);
+  f.demo.cutOff = true;
+  f.demo.cutOffReason = "the last block announces 295 bytes but only 140 remain";
+  EXPECT_NE(BuildTextLog(f).find("Cut off: the last block announces 295 bytes but only 140 "
+                                 "remain; read up to the last whole message\n"),
+            Text::npos)
+      << BuildTextLog(f);
 }
 
 TEST(Logs, TextLogMasksDemoText) {

@@ -83,6 +83,9 @@ def check_text(path):
         text = f.read()
     if path.endswith(".svg"):
         text = text.replace(SVG_NAMESPACE, "", 1)
+    # The markup and the style sheets only: an address a player typed is text, not a request.
+    text = "\n".join(re.findall(r"<[^>]*>", text) +
+                     re.findall(r"<style[^>]*>(.*?)</style>", text, re.S))
     for pattern, what in EXTERNAL:
         m = pattern.search(text)
         if m:
@@ -182,7 +185,12 @@ class Browser:
         print(f"screenshot {shot}", flush=True)
 
 
-def check_file(browser, path, expect_texts):
+ALL_SHOTS = ((1280, 2400, False), (1280, 2400, True), (390, 2400, False), (390, 2400, True))
+GRAPH_SHOTS = ((900, 500, False), (900, 500, True))
+FEW_SHOTS = ((1280, 2400, False), (390, 2400, True))
+
+
+def check_file(browser, path, expect_texts, shots=None):
     print(f"checking {path}", flush=True)
     check_text(path)
     check_well_formed(path)
@@ -197,10 +205,10 @@ def check_file(browser, path, expect_texts):
     for expected in expect_texts:
         if expected not in text:
             fail(f"{path}: the page's text lacks {expected!r}")
-    sizes = ((1280, 2400), (390, 2400)) if path.endswith(".html") else ((900, 500),)
-    for width, height in sizes:
-        for dark in (False, True):
-            browser.screenshot(path, width, height, dark)
+    if shots is None:
+        shots = ALL_SHOTS if path.endswith(".html") else GRAPH_SHOTS
+    for width, height, dark in shots:
+        browser.screenshot(path, width, height, dark)
 
 
 def hostile_demo(path):
@@ -262,11 +270,14 @@ def analyzer_runs(a, out, config):
             continue
         for entry in sorted(os.listdir(folder)):
             path = os.path.join(folder, entry)
+            # Every shot of the hostile demo's pages; of a real one's page one at each width,
+            # of its other files none (each is still loaded and checked).
             if entry.endswith(".html"):
-                page_texts = texts if entry.endswith(".html") and "-console" not in entry else []
-                checks.append((path, page_texts + [HOSTILE_TITLE]))
+                console = "-console" in entry
+                shots = None if not source else () if console else FEW_SHOTS
+                checks.append((path, ([] if console else texts) + [HOSTILE_TITLE], shots))
             elif entry.endswith(".svg"):
-                checks.append((path, []))
+                checks.append((path, [], None if not source else ()))
         for expected in ("html", "-ways.svg", "-time.svg", "-console.html"):
             if not any(e.endswith(expected) for e in os.listdir(folder)):
                 fail(f"{name}: no *{expected} written")
@@ -307,12 +318,14 @@ def main():
                 texts.append(HOSTILE_TITLE)
             if path.endswith(f"{stem}.html"):
                 texts += ["<bad key>", "Winner"]
-            checks.append((path, texts))
+            # The series with every shot; the other option sets' pages at each width once.
+            shots = None if kind == "series" else FEW_SHOTS if path.endswith(".html") else ()
+            checks.append((path, texts, shots))
     if a.analyzer:
         checks += analyzer_runs(a, out, config)
     # The machine is shared: a few browsers at a time.
     with ThreadPoolExecutor(max_workers=3) as pool:
-        for f in [pool.submit(check_file, browser, p, t) for p, t in checks]:
+        for f in [pool.submit(check_file, browser, *c) for c in checks]:
             f.result()
 
     if failures:

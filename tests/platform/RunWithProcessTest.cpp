@@ -2,6 +2,7 @@
 // gets when pressing Run, down to the program that was started.
 
 #include "core/AnalysisRun.h"
+#include "core/AnalyzerFacts.h"
 #include "core/CommandLine.h"
 #include "platform/StartAndWait.h"
 #include "settings/Settings.h"
@@ -44,7 +45,7 @@ class RunWithProcessTest : public ::testing::Test {
     ports.StartAndWait = [this](const Text& program, const Text& line) {
       ++starts_;
       startedLine_ = line;
-      status_ = StartAndWait(program, line);
+      status_ = StartAndWait(program, line, kCommandLineVariable);
       return status_;
     };
     return ports;

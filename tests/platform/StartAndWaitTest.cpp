@@ -1,5 +1,7 @@
 #include "platform/StartAndWait.h"
 
+#include "core/AnalyzerFacts.h"
+
 #include "tests/support/Recording.h"
 #include "tests/support/Scoped.h"
 
@@ -173,7 +175,7 @@ TEST_P(CommandLineTest, ArrivesUnquotedAndSplitByTheRules) {
   fs::copy_file(RecorderPath(), program);
   const Text line = program + " " + GetParam().tail;
 
-  ASSERT_EQ(StartAndWait(program, line), 0);
+  ASSERT_EQ(StartAndWait(program, line, kCommandLineVariable), 0);
   const auto recording = Recorded();
   ASSERT_TRUE(recording.has_value());
 #ifndef _WIN32
@@ -221,10 +223,30 @@ TEST_F(StartAndWaitTest, InheritsCurrentDirectoryAndEnvironment) {
 TEST_F(StartAndWaitTest, TheLineReplacesOneLeftInTheEnvironment) {
   ScopedVariable stale("KELBO_COMMAND_LINE", "left over from elsewhere");
   const Text line = RecorderPath() + " this  run";
-  ASSERT_EQ(StartAndWait(RecorderPath(), line), 0);
+  ASSERT_EQ(StartAndWait(RecorderPath(), line, kCommandLineVariable), 0);
   const auto recording = Recorded();
   ASSERT_TRUE(recording.has_value());
   EXPECT_EQ(recording->commandLine, line);
+}
+
+// The launcher knows no program's variables: it sets the one its caller names, and without a
+// name the child gets the environment exactly as inherited.
+TEST_F(StartAndWaitTest, SetsOnlyTheVariableItIsToldOf) {
+  ScopedVariable absent("KELBO_COMMAND_LINE", std::nullopt);
+  ScopedVariable inherited("KELBO_PROBE_LINE", "inherited");
+  const Text line = RecorderPath() + " a  b";
+
+  ASSERT_EQ(StartAndWait(RecorderPath(), line), 0);
+  auto recording = Recorded();
+  ASSERT_TRUE(recording.has_value());
+  EXPECT_EQ(recording->commandLine, std::nullopt);
+  EXPECT_EQ(recording->probeVariables, (std::map<Text, Text>{{"KELBO_PROBE_LINE", "inherited"}}));
+
+  ASSERT_EQ(StartAndWait(RecorderPath(), line, "KELBO_PROBE_LINE"), 0);
+  recording = Recorded();
+  ASSERT_TRUE(recording.has_value());
+  EXPECT_EQ(recording->commandLine, std::nullopt);
+  EXPECT_EQ(recording->probeVariables, (std::map<Text, Text>{{"KELBO_PROBE_LINE", line}}));
 }
 #endif
 

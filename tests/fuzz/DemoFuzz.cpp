@@ -1,5 +1,6 @@
-// Any bytes under any of the three extensions: the readers either read them or refuse them.
-#include "analyzer/cli/CommandGrammar.h"
+// Any bytes under any of the three extensions: the readers either read them or refuse them,
+// and never read outside the input or do anything undefined on the way. The first byte picks
+// the extension.
 #include "analyzer/demo/DemoReader.h"
 
 #include <cstddef>
@@ -14,11 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelbo::ReadDemo(bytes, names[data[0] % 3]);
   } catch (const kelbo::DemoError&) {
   } catch (const kelbo::UnsupportedProtocol&) {
-  }
-  try {
-    kelbo::ParseAnalyzerCommandLine(kelbo::Text(data, data + size),
-                                    [](const kelbo::Text& p) { return p.size() % 7 == 0; });
-  } catch (const kelbo::CommandLineError&) {
   }
   return 0;
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+// One reader per format, internal to the demo stage: each reads its framing from the input
+// and sends OnEnd, and each can tell whether a demo's first bytes fit its framing.
+
+#include "DemoEvents.h"
+#include "DemoInput.h"
+
+#include <cstddef>
+
+namespace kelbo::demo {
+
+void ReadQuake1(DemoInput& in, EventSink& sink);
+void ReadQuakeWorld(DemoInput& in, EventSink& sink);
+void ReadQuake2(DemoInput& in, EventSink& sink);
+
+// Whether the first blocks of `bytes` frame as the format does. A block that runs past the
+// bytes fits: more may follow, or the demo is cut off there.
+bool FitsQuake1(const unsigned char* bytes, std::size_t size);
+bool FitsQuakeWorld(const unsigned char* bytes, std::size_t size);
+bool FitsQuake2(const unsigned char* bytes, std::size_t size);
+
+// How many blocks the sniffing checks.
+inline constexpr int kSniffBlocks = 4;
+
+}  // namespace kelbo::demo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/Text.h"
+
+namespace kelbo::stats {
+
+// A demo's text as plain ASCII: the alternate font's high bit masked, its bracket and digit
+// glyphs as those characters, every other control byte as '_'.
+Text ReadableName(const Text& raw);
+
+}  // namespace kelbo::stats

@@ -1,0 +1,194 @@
+// The analyzer's speed and memory on a large demo, each as a ratio against a baseline measured
+// in the same run:
+//   - the full analysis (every output the command line can ask for) of a demo of at least
+//     50 MB, made by chaining the blocks of the real Quake 1 demos, against a plain read of
+//     the same file; also its throughput;
+//   - the peak memory of kelbo1.exe analysing that demo against one of at least 5 MB.
+// Runs alternate and the fastest of each is taken, so a busy machine slows both alike.
+//
+//   analyzer_bench [megabytes] [rounds]
+
+#include "analyzer/app/Analyzer.h"
+#include "analyzer/demo/DemoReader.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<unsigned char>;
+
+// Every real Quake 1 demo that frames whole (the cut-off one would end the chain).
+const char* const kSources[] = {"nq15-sp-e1m3.dem", "nq999-sp.dem", "nq15-dm-9players-dm6.dem",
+                                "nq15-dm-12players-dm6.dem"};
+
+Bytes Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Chains the sources' blocks until the file holds at least `least` bytes: the first demo's
+// CD track line, then every demo's blocks without theirs. Each demo brings its own server
+// info, so the chain is a demo with many map changes. Returns the levels written.
+int WriteChained(const fs::path& path, const std::vector<Bytes>& sources, std::uintmax_t least) {
+  std::ofstream out(path, std::ios::binary);
+  std::uintmax_t written = 0;
+  int levels = 0;
+  for (bool first = true; written < least; first = false) {
+    for (const Bytes& demo : sources) {
+      const auto blocks = std::find(demo.begin(), demo.end(), '\n') + 1;
+      const auto from = first && levels == 0 ? demo.begin() : blocks;
+      out.write(reinterpret_cast<const char*>(&*from), demo.end() - from);
+      written += static_cast<std::uintmax_t>(demo.end() - from);
+      ++levels;
+      if (written >= least) break;
+    }
+  }
+  return levels;
+}
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The baseline: every byte of the file read once, in the pieces the reader also uses.
+double PlainRead(const fs::path& path, unsigned long long& checksum) {
+  const Clock::time_point start = Clock::now();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  std::vector<unsigned char> buffer(256 * 1024);
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+    for (std::size_t i = 0; i < got; i += 64) checksum += buffer[i];
+  }
+  std::fclose(f);
+  return Seconds(start);
+}
+
+kelbo::Text CommandLine(const fs::path& demo, const fs::path& config) {
+  // Every output: the result page, all three logs, both graphs.
+  return kelbo::Text(KELBO_ANALYZER_EXE) + " " + demo.string() + " /h /c:" + config.string() +
+         " /lich /gkt+";
+}
+
+double FullAnalysis(const fs::path& demo, const fs::path& config) {
+  std::ostringstream out, err;
+  const Clock::time_point start = Clock::now();
+  const int status = kelbo::RunAnalyzer(CommandLine(demo, config), out, err);
+  const double s = Seconds(start);
+  if (status != 0) {
+    std::fprintf(stderr, "analysis failed (%d): %s\n", status, err.str().c_str());
+    std::exit(1);
+  }
+  return s;
+}
+
+double ReaderOnly(const fs::path& demo) {
+  const Clock::time_point start = Clock::now();
+  (void)kelbo::ReadDemoFile(demo.string());
+  return Seconds(start);
+}
+
+// Peak resident memory in KiB of kelbo1.exe analysing the demo, as its own process.
+long PeakMemory(const fs::path& demo, const fs::path& config) {
+  const std::string exe = KELBO_ANALYZER_EXE;
+  std::vector<std::string> args = {exe,     demo.string(), "/h", "/c:" + config.string(),
+                                   "/lich", "/gkt+"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) == -1) {
+    if (errno != EINTR) return -1;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double megabytes = argc > 1 ? std::atof(argv[1]) : 50;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (megabytes <= 0 || rounds < 1) return 2;
+  // The analyzer run by hand joins its arguments; a line meant for another run must not leak in.
+  unsetenv("KELBO_COMMAND_LINE");
+
+  std::vector<Bytes> sources;
+  for (const char* name : kSources) {
+    Bytes demo = Slurp(fs::path(KELBO_DEMO_DIR) / name);
+    if (demo.empty()) {
+      std::printf("analyzer_bench: no real demo %s in %s; nothing measured\n", name,
+                  KELBO_DEMO_DIR);
+      return 0;
+    }
+    sources.push_back(std::move(demo));
+  }
+
+  char pattern[] = "/tmp/kelbo-bench-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (dir == nullptr) return 1;
+  const fs::path folder = dir;
+  const fs::path big = folder / "large.dem";
+  const fs::path small = folder / "small.dem";
+  const fs::path config = folder / "bench.cfg";
+  std::ofstream(config) << "title = Benchmark\njson = yes\n";
+  const auto least = static_cast<std::uintmax_t>(megabytes * 1e6);
+  const int levels = WriteChained(big, sources, least);
+  WriteChained(small, sources, least / 10);
+  const double mb = static_cast<double>(fs::file_size(big)) / 1e6;
+
+  unsigned long long checksum = 0;
+  double plain = 1e9, full = 1e9, reader = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    plain = std::min(plain, PlainRead(big, checksum));
+    full = std::min(full, FullAnalysis(big, config));
+    reader = std::min(reader, ReaderOnly(big));
+  }
+  const long bigMemory = PeakMemory(big, config);
+  const long smallMemory = PeakMemory(small, config);
+
+  std::printf("analyzer_bench: %.1f MB demo (%d Quake 1 levels chained), best of %d runs\n", mb,
+              levels, rounds);
+  std::printf("  plain read       %8.4f s  %7.0f MB/s\n", plain, mb / plain);
+  std::printf("  demo stage only  %8.4f s  %7.0f MB/s  %5.2fx the plain read\n", reader,
+              mb / reader, reader / plain);
+  std::printf(
+      "  full analysis    %8.4f s  %7.0f MB/s  %5.2fx the plain read "
+      "(targets: <= 3x, >= 200 MB/s)\n",
+      full, mb / full, full / plain);
+  std::printf(
+      "  peak memory      %ld KiB for %.0f MB, %ld KiB for %.0f MB: ratio %.2f "
+      "(target <= 1.1)\n",
+      bigMemory, mb, smallMemory, static_cast<double>(fs::file_size(small)) / 1e6,
+      static_cast<double>(bigMemory) / static_cast<double>(smallMemory));
+  std::printf("  (checksum %llu)\n", checksum);
+  fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,777 @@
+// The events the readers push: from real demos, from small demos written here, and from every
+// truncation of a real demo of each format.
+#include "DemoBuilder.h"
+#include "analyzer/demo/DemoReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <tuple>
+
+namespace kelbo {
+namespace {
+
+using demo::FragUpdate;
+using demo::LevelInfo;
+using demo::LevelStart;
+using demo::PlayerSlot;
+using demo::PrintLevel;
+using demo::PrintLine;
+using demo::SlotChange;
+using testing::Bytes;
+namespace fs = std::filesystem;
+
+const fs::path kDemoDir = KELBO_DEMO_DIR;
+
+// Keeps every event, and checks the order the header promises as it goes.
+class Recorder final : public demo::EventSink {
+ public:
+  void OnLevelStart(const LevelStart& e) override {
+    Note();
+    levels.push_back(e);
+  }
+  void OnLevelInfo(const LevelInfo& e) override {
+    Note();
+    infos.push_back(e);
+  }
+  void OnTime(double seconds) override {
+    Note();
+    times.push_back(seconds);
+  }
+  void OnPlayerSlot(const PlayerSlot& e) override {
+    Note();
+    slots.push_back(e);
+  }
+  void OnPrint(const PrintLine& e) override {
+    Note();
+    prints.push_back(e);
+  }
+  void OnFrags(const FragUpdate& e) override {
+    Note();
+    frags.push_back(e);
+  }
+  void OnScoreboard(const demo::Scoreboard& e) override {
+    Note();
+    boards.push_back(e);
+  }
+  void OnIntermission() override {
+    Note();
+    ++intermissions;
+  }
+  void OnEnd(const demo::DemoEnd& e) override {
+    Note();
+    end = e;
+  }
+
+  // Console lines (not centre prints) as text.
+  std::vector<Text> Lines() const {
+    std::vector<Text> out;
+    for (const PrintLine& p : prints) {
+      if (!p.centre) out.push_back(p.text);
+    }
+    return out;
+  }
+  const PrintLine* Line(const Text& text) const {
+    for (const PrintLine& p : prints) {
+      if (p.text == text) return &p;
+    }
+    return nullptr;
+  }
+  // The map as the level start or a later fact gives it.
+  Text Map() const {
+    if (!levels.empty() && !levels[0].map.empty()) return levels[0].map;
+    for (const LevelInfo& i : infos) {
+      if (i.map) return *i.map;
+    }
+    return {};
+  }
+
+  std::vector<LevelStart> levels;
+  std::vector<LevelInfo> infos;
+  std::vector<double> times;
+  std::vector<PlayerSlot> slots;
+  std::vector<PrintLine> prints;
+  std::vector<FragUpdate> frags;
+  std::vector<demo::Scoreboard> boards;
+  int intermissions = 0;
+  std::optional<demo::DemoEnd> end;
+  int eventsAfterEnd = 0;
+
+ private:
+  void Note() {
+    if (end) ++eventsAfterEnd;
+  }
+};
+
+Recorder Read(const std::vector<unsigned char>& bytes, const Text& name) {
+  Recorder r;
+  demo::MemorySource source(bytes);
+  demo::ReadDemoEvents(source, name, r);
+  return r;
+}
+
+std::vector<unsigned char> Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---------------------------------------------------------------------------------------
+// Real demos.
+
+struct ExpectedLine {
+  const char* text;
+  PrintLevel level;
+  bool chat;
+};
+
+struct RealEvents {
+  const char* file;
+  const char* map;
+  int maxClients;  // from the level start or a later fact
+  std::optional<int> recorderSlot;
+  int intermissions;
+  std::vector<ExpectedLine> lines;
+  std::vector<const char*> joined;  // names of some slots that join
+};
+
+void PrintTo(const RealEvents& d, std::ostream* os) { *os << d.file; }
+
+std::vector<RealEvents> RealDemos() {
+  const auto low = PrintLevel::Low;
+  const auto medium = PrintLevel::Medium;
+  const auto high = PrintLevel::High;
+  const auto chat = PrintLevel::Chat;
+  return {
+      {"q2-34-duel-q2rdm2.dm2",
+       "q2rdm2",
+       25,
+       2,
+       1,
+       {{"shloo was railed by claire", medium, false},
+        {"claire was cut in half by shloo's chaingun", medium, false},
+        {"claire wins, 4 to 2.", high, false},
+        {"shloo: gg", chat, true}},
+       {"claire", "shloo"}},
+      {"q2-34-chat-q2dm1.dm2", "q2dm1", 8, 0, 0, {}, {"claire"}},
+      {"q2-34-dm-3bots.dm2",
+       "ctc1",
+       15,
+       std::nullopt,
+       0,  // the recorder is frozen from its first frame on: a camera, no intermission
+       {{"Adion was railed by VoodooBot", medium, false}},
+       {"VoodooBot", "Adion", "TRex"}},
+      {"qw28-dm-2players-start.qwd",
+       "start",
+       8,
+       1,
+       0,
+       {{"Biff sucks it down", medium, false},
+        {"Biff accepts Mongoose's shaft", medium, false},
+        {"Mongoose: bug demo", chat, true}},
+       {"Biff", "Mongoose"}},
+      {"qw28-trick-spectator-e1m2.qwd", "e1m2", 2, 1, 0, {}, {}},
+      {"nq15-dm-12players-dm6.dem",
+       "dm6",
+       16,
+       0,
+       1,
+       {{"VERSION 1.01 SERVER (41098 CRC)", low, false}},
+       {"Duke Nukem"}},
+      {"nq15-dm-9players-dm6.dem", "dm6", 10, 7, 0, {}, {}},
+      {"nq15-sp-e1m3.dem", "e1m3", 1, 0, 0, {}, {"player"}},
+      {"nq999-sp.dem", "e1m3", 1, 0, 0, {}, {}},
+  };
+}
+
+class RealEventsTest : public ::testing::TestWithParam<RealEvents> {};
+
+TEST_P(RealEventsTest, TellTheLevelPlayersLinesAndEnd) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const RealEvents& d = GetParam();
+  const std::vector<unsigned char> bytes = Slurp(kDemoDir / d.file);
+  const Recorder r = Read(bytes, d.file);
+
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.Map(), d.map);
+  int maxClients = r.levels[0].maxClients;
+  for (const LevelInfo& i : r.infos) maxClients = i.maxClients.value_or(maxClients);
+  EXPECT_EQ(maxClients, d.maxClients);
+  std::optional<int> recorder = r.levels[0].recorderSlot;
+  for (const LevelInfo& i : r.infos) recorder = i.recorderSlot ? i.recorderSlot : recorder;
+  EXPECT_EQ(recorder, d.recorderSlot);
+  EXPECT_EQ(r.intermissions, d.intermissions);
+  for (const ExpectedLine& line : d.lines) {
+    const PrintLine* p = r.Line(line.text);
+    ASSERT_NE(p, nullptr) << line.text;
+    EXPECT_EQ(p->level, line.level) << line.text;
+    EXPECT_EQ(p->chat, line.chat) << line.text;
+  }
+  for (const char* name : d.joined) {
+    EXPECT_TRUE(std::any_of(r.slots.begin(), r.slots.end(), [&](const PlayerSlot& s) {
+      return s.change == SlotChange::Joined && s.name == name;
+    })) << name;
+  }
+  // No printed line keeps its newline: lines are split there.
+  for (const PrintLine& p : r.prints) {
+    if (!p.centre) {
+      EXPECT_EQ(p.text.find('\n'), Text::npos) << p.text;
+    }
+  }
+  // Time only moves forward within the one level.
+  EXPECT_TRUE(std::is_sorted(r.times.begin(), r.times.end()));
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_FALSE(r.end->cutOff);
+  EXPECT_EQ(r.end->size, bytes.size());
+  EXPECT_EQ(r.eventsAfterEnd, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealEventsTest, ::testing::ValuesIn(RealDemos()),
+                         [](const ::testing::TestParamInfo<RealEvents>& info) {
+                           std::string name = info.param.file;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+int MediumLines(const Recorder& r) {
+  return static_cast<int>(std::count_if(r.prints.begin(), r.prints.end(), [](const PrintLine& p) {
+    return p.level == PrintLevel::Medium;
+  }));
+}
+
+TEST(RealEventDetails, Quake2DuelHasSixObituariesAndTheRecordersFrags) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const Recorder r = Read(Slurp(kDemoDir / "q2-34-duel-q2rdm2.dm2"), "d.dm2");
+  // Six obituaries and one anticheat notice print at the obituary level.
+  EXPECT_EQ(MediumLines(r), 7);
+  // claire records (slot 2): her frag stat from 0 to 4, then the reset after the match.
+  std::vector<int> values;
+  for (const FragUpdate& f : r.frags) {
+    EXPECT_TRUE(f.fromRecorderStat);
+    EXPECT_EQ(f.slot, 2);
+    values.push_back(f.frags);
+  }
+  EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 0}));
+  // Slot 3 changes hands without being emptied first.
+  EXPECT_TRUE(std::any_of(r.slots.begin(), r.slots.end(), [](const PlayerSlot& s) {
+    return s.slot == 3 && s.change == SlotChange::Renamed && s.name == "DirkNight";
+  }));
+}
+
+TEST(RealEventDetails, Quake2LayoutGivesEveryListedScore) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const Recorder r = Read(Slurp(kDemoDir / "q2-34-dm-3bots.dm2"), "b.dm2");
+  ASSERT_FALSE(r.boards.empty());
+  const std::vector<std::pair<int, int>> first = {{7, 4}, {0, 3},  {14, 3}, {2, 2},
+                                                  {9, 2}, {10, 2}, {12, 2}, {1, 1},
+                                                  {4, 1}, {5, 1},  {8, 1},  {13, 1}};
+  EXPECT_EQ(r.boards.front().entries, first);
+  // The recorder holds no slot: its frag stat comes with slot -1.
+  ASSERT_FALSE(r.frags.empty());
+  EXPECT_EQ(r.frags.front().slot, -1);
+}
+
+TEST(RealEventDetails, QuakeWorldUserInfoGivesColoursTeamSkinAndSpectators) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const Recorder r = Read(Slurp(kDemoDir / "qw28-trick-spectator-e1m2.qwd"), "t.qwd");
+  ASSERT_EQ(r.slots.size(), 3u);
+  EXPECT_EQ(r.slots[1].slot, 1);
+  EXPECT_EQ(r.slots[1].team, "#fnu");
+  EXPECT_EQ(r.slots[1].skin, "fnu_1");
+  EXPECT_EQ(r.slots[1].shirt, 6);
+  EXPECT_EQ(r.slots[1].pants, 8);
+  EXPECT_FALSE(r.slots[1].spectator);
+  EXPECT_TRUE(r.slots[0].spectator);
+  EXPECT_TRUE(r.slots[2].spectator);
+
+  const Recorder start = Read(Slurp(kDemoDir / "qw28-dm-2players-start.qwd"), "s.qwd");
+  EXPECT_EQ(MediumLines(start), 3);  // two kills and a death in the water
+  ASSERT_FALSE(start.infos.empty());
+  EXPECT_EQ(start.infos[0].teamplay, 0);
+  EXPECT_EQ(start.infos[0].deathmatch, 1);
+  // Frags come for every slot, held or not; Biff starts the recording at -1.
+  ASSERT_FALSE(start.frags.empty());
+  EXPECT_EQ(start.frags.front().slot, 0);
+  EXPECT_EQ(start.frags.front().frags, -1);
+}
+
+TEST(RealEventDetails, Quake1ServerGreetingIsHighlightedAndComesBeforeTheLevel) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const Recorder r = Read(Slurp(kDemoDir / "nq15-dm-12players-dm6.dem"), "g.dem");
+  const PrintLine* version = r.Line("VERSION 1.01 SERVER (41098 CRC)");
+  ASSERT_NE(version, nullptr);
+  EXPECT_TRUE(version->highlighted);
+  EXPECT_FALSE(version->chat);
+  EXPECT_EQ(r.levels[0].gameType, 1);
+  std::vector<Text> names;
+  for (const PlayerSlot& s : r.slots) {
+    if (s.change == SlotChange::Joined || s.change == SlotChange::Renamed) names.push_back(s.name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names.size(), 12u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Small demos written here.
+
+Bytes Q1ServerInfo(const Text& map = "e1m1") {
+  Bytes b;
+  b.U8(11).I32(15).U8(8).U8(1).Str("level").Str("maps/" + map + ".bsp").Str("").Str("");
+  return b;
+}
+
+std::vector<unsigned char> Q1Demo(const std::vector<Bytes>& blocks) {
+  Bytes demo;
+  demo.Raw("-1\n");
+  for (const Bytes& b : blocks) demo.Append(testing::Quake1Block(b));
+  return demo.data;
+}
+
+Bytes Q1Print(const std::string& text) { return Bytes().U8(8).Str(text); }
+
+TEST(PrintJoining, Quake1LinesAreJoinedAcrossMessagesAndBlocks) {
+  Bytes first = Q1ServerInfo();
+  first.Append(Q1Print("Bob")).Append(Q1Print(" was nailed by ")).Append(Q1Print("Al"));
+  Bytes second;
+  second.Append(Q1Print("\n")).Append(Q1Print("one\ntwo\nthr")).Append(Q1Print("ee"));
+  second.U8(26).Str("centre\nprint\n");
+  Bytes third;
+  third.Append(Q1Print("\n")).Append(Q1Print("open at the end"));
+  const Recorder r = Read(Q1Demo({first, second, third}), "x.dem");
+  EXPECT_EQ(r.Lines(),
+            (std::vector<Text>{"Bob was nailed by Al", "one", "two", "three", "open at the end"}));
+  const auto centre =
+      std::find_if(r.prints.begin(), r.prints.end(), [](const PrintLine& p) { return p.centre; });
+  ASSERT_NE(centre, r.prints.end());
+  EXPECT_EQ(centre->text, "centre\nprint");
+}
+
+TEST(PrintJoining, AnOpenLineEndsAtTheNextLevel) {
+  Bytes first = Q1ServerInfo();
+  first.Append(Q1Print("half a line"));
+  const Recorder r = Read(Q1Demo({first, Q1ServerInfo("e1m2"), Q1Print("next\n")}), "x.dem");
+  EXPECT_EQ(r.Lines(), (std::vector<Text>{"half a line", "next"}));
+  ASSERT_EQ(r.levels.size(), 2u);
+}
+
+struct MarkCase {
+  const char* name;
+  std::vector<unsigned char> demo;
+  const char* fileName;
+  const char* text;
+  PrintLevel level;
+  bool chat;
+  bool highlighted;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<unsigned char> QwWithPrint(int level, const std::string& text) {
+  Bytes p;
+  p.I32(1).I32(0);
+  p.U8(11).I32(28).I32(3).Str("qw").U8(0).Str("Introduction");
+  for (int i = 0; i < 10; ++i) p.F32(1.0f);
+  p.U8(8).U8(level).Str(text);
+  Bytes demo;
+  demo.F32(2.0f).U8(1).I32(static_cast<std::int64_t>(p.Size())).Append(p);
+  return demo.data;
+}
+
+std::vector<unsigned char> Q2WithPrint(int level, const std::string& text) {
+  Bytes m;
+  m.U8(12).I32(34).I32(1).U8(0).Str("baseq2").I16(0).Str("The Edge");
+  m.U8(10).U8(level).Str(text);
+  Bytes demo;
+  demo.I32(static_cast<std::int64_t>(m.Size())).Append(m).I32(-1);
+  return demo.data;
+}
+
+std::vector<MarkCase> MarkCases() {
+  return {
+      {"Quake 1 chat byte", Q1Demo({Q1ServerInfo(), Q1Print("\1Bob: was nailed by\n")}), "x.dem",
+       "Bob: was nailed by", PrintLevel::Low, true, false},
+      {"Quake 1 highlight byte", Q1Demo({Q1ServerInfo(), Q1Print("\2Match begins\n")}), "x.dem",
+       "Match begins", PrintLevel::Low, false, true},
+      {"Quake 1 chat mark on a later piece",
+       Q1Demo({Q1ServerInfo(), Q1Print("Al"), Q1Print("\1 x\n")}), "x.dem", "Al x", PrintLevel::Low,
+       true, false},
+      {"Quake 1 plain line", Q1Demo({Q1ServerInfo(), Q1Print("Al died\n")}), "x.dem", "Al died",
+       PrintLevel::Low, false, false},
+      {"QuakeWorld chat level", QwWithPrint(3, "Biff: hi\n"), "x.qwd", "Biff: hi", PrintLevel::Chat,
+       true, false},
+      {"QuakeWorld obituary level", QwWithPrint(1, "Biff rides Al's rocket\n"), "x.qwd",
+       "Biff rides Al's rocket", PrintLevel::Medium, false, false},
+      {"Quake 2 chat level", Q2WithPrint(3, "claire: gg\n"), "x.dm2", "claire: gg",
+       PrintLevel::Chat, true, false},
+      {"Quake 2 high level", Q2WithPrint(2, "claire wins\n"), "x.dm2", "claire wins",
+       PrintLevel::High, false, false},
+  };
+}
+
+class PrintMarkTest : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(PrintMarkTest, LineCarriesItsLevelAndMarks) {
+  const MarkCase& c = GetParam();
+  const Recorder r = Read(c.demo, c.fileName);
+  ASSERT_EQ(r.prints.size(), 1u);
+  EXPECT_EQ(r.prints[0].text, c.text);
+  EXPECT_EQ(r.prints[0].level, c.level);
+  EXPECT_EQ(r.prints[0].chat, c.chat);
+  EXPECT_EQ(r.prints[0].highlighted, c.highlighted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintMarkTest, ::testing::ValuesIn(MarkCases()),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// What a slot went through, one entry per event: change, name, pants colour, team, skin.
+std::vector<std::tuple<SlotChange, Text, int, Text, Text>> History(const Recorder& r, int slot) {
+  std::vector<std::tuple<SlotChange, Text, int, Text, Text>> out;
+  for (const PlayerSlot& s : r.slots) {
+    if (s.slot == slot) out.emplace_back(s.change, s.name, s.pants, s.team, s.skin);
+  }
+  return out;
+}
+
+TEST(PlayerSlots, Quake1NamesAndColoursJoinRenameRecolourAndLeave) {
+  Bytes b = Q1ServerInfo();
+  b.U8(17).U8(2).U8(0x4D);           // colours before the name: kept for the join
+  b.U8(13).U8(2).Str("ranger");      // joins
+  b.U8(13).U8(2).Str("ranger");      // the same name again: nothing
+  b.U8(17).U8(2).U8(0x4C);           // pants 12
+  b.U8(13).U8(2).Str("Ranger Two");  // renamed
+  b.U8(13).U8(2).Str("");            // left
+  b.U8(13).U8(2).Str("newcomer");    // someone new takes the slot
+  b.U8(13).U8(5).Str("");            // an empty slot stays empty: nothing
+  const Recorder r = Read(Q1Demo({b}), "x.dem");
+  using C = SlotChange;
+  EXPECT_EQ(History(r, 2), (std::vector<std::tuple<SlotChange, Text, int, Text, Text>>{
+                               {C::Joined, "ranger", 13, "", ""},
+                               {C::Recoloured, "ranger", 12, "", ""},
+                               {C::Renamed, "Ranger Two", 12, "", ""},
+                               {C::Left, "Ranger Two", 12, "", ""},
+                               {C::Joined, "newcomer", 12, "", ""}}));
+  EXPECT_TRUE(History(r, 5).empty());
+}
+
+TEST(PlayerSlots, QuakeWorldUserInfoAndSetInfo) {
+  Bytes p;
+  p.I32(1).I32(0);
+  p.U8(11).I32(28).I32(3).Str("qw").U8(0x81).Str("Introduction");
+  for (int i = 0; i < 10; ++i) p.F32(1.0f);
+  p.U8(40).U8(4).I32(7).Str("\\name\\Biff\\team\\red\\topcolor\\4\\bottomcolor\\4\\skin\\base");
+  p.U8(51).U8(4).Str("team").Str("blue");       // updated
+  p.U8(51).U8(4).Str("name").Str("Biff Two");   // renamed
+  p.U8(51).U8(4).Str("bottomcolor").Str("13");  // recoloured
+  p.U8(51).U8(4).Str("rate").Str("25000");      // nothing of ours
+  p.U8(40).U8(4).I32(7).Str("");                // left
+  Bytes demo;
+  demo.F32(2.0f).U8(1).I32(static_cast<std::int64_t>(p.Size())).Append(p);
+  const Recorder r = Read(demo.data, "x.qwd");
+  using C = SlotChange;
+  EXPECT_EQ(History(r, 4), (std::vector<std::tuple<SlotChange, Text, int, Text, Text>>{
+                               {C::Joined, "Biff", 4, "red", "base"},
+                               {C::Updated, "Biff", 4, "blue", "base"},
+                               {C::Renamed, "Biff Two", 4, "blue", "base"},
+                               {C::Recoloured, "Biff Two", 13, "blue", "base"},
+                               {C::Left, "Biff Two", 13, "blue", "base"}}));
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.levels[0].recorderSlot, 1);
+  EXPECT_TRUE(r.levels[0].recorderIsSpectator);
+}
+
+TEST(PlayerSlots, Quake2ConfigStringsJoinRenameAndLeave) {
+  Bytes m;
+  m.U8(12).I32(34).I32(1).U8(0).Str("baseq2").I16(-1).Str("The Edge");
+  m.U8(13).I16(1312 + 3).Str("claire\\female/athena");
+  m.U8(13).I16(1312 + 3).Str("claire\\female/venus");
+  m.U8(13).I16(1312 + 3).Str("clara\\female/venus");
+  m.U8(13).I16(1312 + 3).Str("");
+  m.U8(13).I16(1568).Str("not a player");
+  Bytes demo;
+  demo.I32(static_cast<std::int64_t>(m.Size())).Append(m).I32(-1);
+  const Recorder r = Read(demo.data, "x.dm2");
+  using C = SlotChange;
+  EXPECT_EQ(History(r, 3), (std::vector<std::tuple<SlotChange, Text, int, Text, Text>>{
+                               {C::Joined, "claire", -1, "", "female/athena"},
+                               {C::Updated, "claire", -1, "", "female/venus"},
+                               {C::Renamed, "clara", -1, "", "female/venus"},
+                               {C::Left, "clara", -1, "", "female/venus"}}));
+  EXPECT_EQ(r.slots.size(), 4u);
+  EXPECT_FALSE(r.levels[0].recorderSlot.has_value());
+}
+
+struct LayoutCase {
+  const char* name;
+  const char* layout;
+  std::vector<std::pair<int, int>> scores;
+};
+
+TEST(LayoutScores, ReadTheClientAndCtfEntriesOnly) {
+  const LayoutCase cases[] = {
+      {"two clients",
+       "xv 32 yv 8 picn tag1 client 0 32 7 4 0 0 client 0 64 0 -3 111 1",
+       {{7, 4}, {0, -3}}},
+      {"capture the flag", "ctf 0 24 5 12 50 ctf 160 24 6 9 40", {{5, 12}, {6, 9}}},
+      {"a quoted text is one token", "string \"client 1 2 3 4 5 6\" client 1 2 9 8 0 0", {{9, 8}}},
+      {"no entries", "xv 0 yv 0 picn help string2 \"Welcome\"", {}},
+      {"a slot out of range",
+       "client 0 0 256 5 0 0 client 0 0 -1 5 0 0 client 0 0 3 5 0 0",
+       {{3, 5}}},
+      {"not numbers", "client a b c d e f client 0 0 2 x 0 0", {}},
+      {"cut short", "client 0 32 7", {}},
+      {"empty", "", {}},
+  };
+  for (const LayoutCase& c : cases) EXPECT_EQ(demo::LayoutScores(c.layout), c.scores) << c.name;
+}
+
+// A Quake 2 frame with the recording player's state: movement type (or none) and frag stat
+// (or none).
+Bytes Q2Frame(int frame, int delta, std::optional<int> movement, std::optional<int> frags) {
+  Bytes f;
+  f.U8(20).I32(frame).I32(delta).U8(0).U8(0);
+  f.U8(17).I16(movement ? 1 : 0);
+  if (movement) f.U8(*movement);
+  f.I32(frags ? 1 << 14 : 0);
+  if (frags) f.I16(*frags);
+  f.U8(18).U8(0).U8(0);
+  return f;
+}
+
+TEST(Quake2RecorderState, FragStatAndFreezeAsTheFramesCarryThem) {
+  Bytes m;
+  m.U8(12).I32(34).I32(1).U8(0).Str("baseq2").I16(5).Str("The Edge");
+  Bytes demo;
+  demo.I32(static_cast<std::int64_t>(m.Size())).Append(m);
+  const std::vector<Bytes> frames = {
+      Q2Frame(100, -1, 0, std::nullopt),              // absent from the first full frame: 0
+      Q2Frame(101, 100, std::nullopt, 3),             // 3
+      Q2Frame(102, 101, std::nullopt, std::nullopt),  // a delta keeps 3 and the movement
+      Q2Frame(103, 102, 4, std::nullopt),             // frozen: the intermission
+      Q2Frame(104, 103, std::nullopt, std::nullopt),  // still frozen: nothing new
+      Q2Frame(105, -1, std::nullopt, std::nullopt),   // a full frame without them: 0, moving
+      Q2Frame(106, 105, 4, std::nullopt),             // frozen again
+  };
+  for (const Bytes& f : frames) demo.I32(static_cast<std::int64_t>(f.Size())).Append(f);
+  demo.I32(-1);
+  const Recorder r = Read(demo.data, "x.dm2");
+  std::vector<std::pair<int, int>> frags;
+  for (const FragUpdate& f : r.frags) {
+    EXPECT_TRUE(f.fromRecorderStat);
+    frags.emplace_back(f.slot, f.frags);
+  }
+  EXPECT_EQ(frags, (std::vector<std::pair<int, int>>{{5, 0}, {5, 3}, {5, 0}}));
+  EXPECT_EQ(r.intermissions, 2);
+  EXPECT_DOUBLE_EQ(r.times.front(), 10.0);
+  EXPECT_DOUBLE_EQ(r.times.back(), 10.6);
+}
+
+TEST(Quake2RecorderState, AFrameNumberNearTheLimitsDoesNotOverflow) {
+  Bytes m;
+  m.U8(12).I32(34).I32(1).U8(0).Str("baseq2").I16(0).Str("The Edge");
+  Bytes demo;
+  demo.I32(static_cast<std::int64_t>(m.Size())).Append(m);
+  for (const Bytes& f : {Q2Frame(-2147483647 - 1, -1, 0, 0), Q2Frame(2147483647, -1, 0, 0)}) {
+    demo.I32(static_cast<std::int64_t>(f.Size())).Append(f);
+  }
+  demo.I32(-1);
+  const DemoInfo info = ReadDemo(demo.data, "x.dm2");
+  ASSERT_TRUE(info.durationSeconds.has_value());
+  EXPECT_DOUBLE_EQ(*info.durationSeconds, 4294967295.0 * 0.1);
+}
+
+TEST(Clock, TimesThatAreNoNumbersNeverCome) {
+  Bytes b = Q1ServerInfo();
+  b.U8(7).F32(2.0f).U8(7).F32(std::numeric_limits<float>::quiet_NaN());
+  b.U8(7).F32(std::numeric_limits<float>::infinity()).U8(7).F32(5.0f);
+  const Recorder r = Read(Q1Demo({b}), "x.dem");
+  EXPECT_EQ(r.times, (std::vector<double>{2.0, 5.0}));
+  EXPECT_DOUBLE_EQ(*ReadDemo(Q1Demo({b}), "x.dem").durationSeconds, 3.0);
+}
+
+// Every level runs its own clock; the demo's duration is the sum of the levels' spans.
+TEST(Durations, AMapChangeRestartsTheClock) {
+  Bytes first = Q1ServerInfo("e1m1");
+  first.U8(7).F32(1.5f).U8(7).F32(301.5f);
+  Bytes second = Q1ServerInfo("e1m2");
+  second.U8(7).F32(0.0f).U8(7).F32(2.0f).U8(7).F32(62.0f);
+  const std::vector<unsigned char> bytes = Q1Demo({first, second});
+  const Recorder r = Read(bytes, "x.dem");
+  ASSERT_EQ(r.levels.size(), 2u);
+  EXPECT_EQ(r.levels[1].map, "e1m2");
+  EXPECT_DOUBLE_EQ(*ReadDemo(bytes, "x.dem").durationSeconds, 300.0 + 60.0);
+}
+
+// Two real demos' blocks one after the other: a demo with a map change, as a server that
+// changes level records it.
+TEST(Durations, ChainedRealDemosAddTheirSpans) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const std::vector<unsigned char> a = Slurp(kDemoDir / "nq15-dm-12players-dm6.dem");
+  const std::vector<unsigned char> b = Slurp(kDemoDir / "nq15-sp-e1m3.dem");
+  std::vector<unsigned char> chained = a;
+  const auto afterCdLine = std::find(b.begin(), b.end(), '\n') + 1;
+  chained.insert(chained.end(), afterCdLine, b.end());
+  const DemoInfo one = ReadDemo(a, "a.dem");
+  const DemoInfo two = ReadDemo(b, "b.dem");
+  const DemoInfo both = ReadDemo(chained, "c.dem");
+  EXPECT_NEAR(*both.durationSeconds, *one.durationSeconds + *two.durationSeconds, 1e-6);
+  EXPECT_EQ(both.blocks, one.blocks + two.blocks);
+  EXPECT_EQ(both.mapName, "dm6");
+  const Recorder r = Read(chained, "c.dem");
+  ASSERT_EQ(r.levels.size(), 2u);
+  EXPECT_EQ(r.levels[1].map, "e1m3");
+}
+
+// Many distinct names, each once in the summary, in the order they first appear.
+TEST(Summary, KeepsEveryDistinctNameOnceInOrder) {
+  constexpr int kNames = 20000;
+  Bytes b = Q1ServerInfo();
+  for (int i = 0; i < kNames; ++i) {
+    b.U8(13).U8(i % 8).Str("player" + std::to_string(i));
+    if (i % 3 == 0) b.U8(13).U8(7).Str("player0");  // a name seen before
+  }
+  const DemoInfo info = ReadDemo(Q1Demo({b}), "x.dem");
+  ASSERT_EQ(info.playerNames.size(), static_cast<std::size_t>(kNames));
+  for (int i = 0; i < kNames; i += 997)
+    EXPECT_EQ(info.playerNames[i], "player" + std::to_string(i));
+}
+
+// A sink can be one of several that share one pass over the file.
+TEST(FanOut, EverySinkSeesEveryEvent) {
+  Recorder a;
+  Recorder b;
+  demo::FanOutSink both({&a, &b});
+  const std::vector<unsigned char> bytes = testing::Quake1Demo();
+  demo::MemorySource source(bytes);
+  EXPECT_EQ(demo::ReadDemoEvents(source, "x.dem", both), DemoFormat::Quake1);
+  EXPECT_EQ(a.Lines(), (std::vector<Text>{"hello"}));
+  EXPECT_EQ(a.Lines(), b.Lines());
+  EXPECT_EQ(a.times, b.times);
+  ASSERT_TRUE(a.end && b.end);
+  EXPECT_EQ(a.end->blocks, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Every truncation of a real demo of each format.
+
+// Where each whole block (QuakeWorld: frame) ends, walked here from the format's framing.
+std::vector<std::size_t> BlockEnds(const std::vector<unsigned char>& d, DemoFormat format) {
+  const auto at32 = [&d](std::size_t at) {
+    return static_cast<std::int32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
+                                     (static_cast<std::uint32_t>(d[at + 3]) << 24));
+  };
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  if (format == DemoFormat::Quake1)
+    at = static_cast<std::size_t>(std::find(d.begin(), d.end(), '\n') - d.begin()) + 1;
+  while (at < d.size()) {
+    if (format == DemoFormat::Quake1) {
+      at += 16 + static_cast<std::size_t>(at32(at));
+    } else if (format == DemoFormat::Quake2) {
+      const std::int32_t n = at32(at);
+      if (n == -1) break;
+      at += 4 + static_cast<std::size_t>(n);
+    } else {
+      const int type = d[at + 4];
+      at += 5 + (type == 0 ? 36 : type == 2 ? 8 : 4 + static_cast<std::size_t>(at32(at + 5)));
+    }
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+struct TruncationCase {
+  const char* file;
+  DemoFormat format;
+};
+
+void PrintTo(const TruncationCase& c, std::ostream* os) { *os << c.file; }
+
+class TruncationTest : public ::testing::TestWithParam<TruncationCase> {};
+
+TEST_P(TruncationTest, EveryCutReadsUpToItOrIsRefused) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const TruncationCase& c = GetParam();
+  const std::vector<unsigned char> bytes = Slurp(kDemoDir / c.file);
+  const std::vector<std::size_t> ends = BlockEnds(bytes, c.format);
+  ASSERT_FALSE(ends.empty());
+  const Recorder whole = Read(bytes, c.file);
+  const std::vector<Text> wholeLines = whole.Lines();
+
+  // Around the first blocks' ends and a spread of later ones, a few bytes either side, and a
+  // stride through the file.
+  std::vector<std::size_t> cuts;
+  const std::size_t every = std::max<std::size_t>(1, ends.size() / 30);
+  for (std::size_t i = 0; i < ends.size(); i += i < 12 ? 1 : every) {
+    for (int shift : {-5, -1, 0, 1, 2, 3, 7}) {
+      const auto cut = static_cast<std::ptrdiff_t>(ends[i]) + shift;
+      if (cut >= 0 && static_cast<std::size_t>(cut) < bytes.size()) cuts.push_back(cut);
+    }
+  }
+  for (std::size_t cut = 0; cut < bytes.size(); cut += bytes.size() / 37 + 1) cuts.push_back(cut);
+
+  int read = 0;
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut << " of " << bytes.size());
+    const std::size_t wholeBlocks =
+        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+    const bool atBoundary = std::binary_search(ends.begin(), ends.end(), cut);
+    Recorder r;
+    demo::MemorySource source(bytes.data(), cut);
+    try {
+      demo::ReadDemoEvents(source, c.file, r);
+    } catch (const DemoError&) {
+      continue;
+    } catch (const UnsupportedProtocol&) {
+      continue;
+    }
+    ++read;
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(r.eventsAfterEnd, 0);
+    EXPECT_EQ(r.end->size, cut);
+    EXPECT_EQ(static_cast<std::size_t>(r.end->blocks), wholeBlocks);
+    // Quake 1 and QuakeWorld have no end marker: a cut between blocks is a whole demo.
+    EXPECT_EQ(r.end->cutOff, c.format == DemoFormat::Quake2 || !atBoundary);
+    // The lines read are the whole demo's first ones; the last may be the start of one.
+    const std::vector<Text> lines = r.Lines();
+    ASSERT_LE(lines.size(), wholeLines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i + 1 < lines.size()) {
+        EXPECT_EQ(lines[i], wholeLines[i]);
+      } else {
+        EXPECT_TRUE(wholeLines[i].starts_with(lines[i])) << lines[i];
+      }
+    }
+  }
+  // Cuts after the first few blocks read.
+  EXPECT_GT(read, static_cast<int>(cuts.size()) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TruncationTest,
+    ::testing::Values(TruncationCase{"nq15-dm-12players-dm6.dem", DemoFormat::Quake1},
+                      TruncationCase{"nq999-sp.dem", DemoFormat::Quake1},
+                      TruncationCase{"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
+                      TruncationCase{"q2-34-duel-q2rdm2.dm2", DemoFormat::Quake2}),
+    [](const ::testing::TestParamInfo<TruncationCase>& info) {
+      std::string name = info.param.file;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace kelbo

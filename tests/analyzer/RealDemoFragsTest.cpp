@@ -1,0 +1,111 @@
+// On every real demo in hand, the frags the death messages give agree with each player's
+// scoreboard change, except where the demo itself shows why not; each such case is in the
+// table with the reason found by reading the demo's own console lines.
+#include "analyzer/demo/DemoReader.h"
+#include "analyzer/stats/Counter.h"
+#include "analyzer/stats/Names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace kelbo::stats {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Why {
+  NoLine,        // the scoreboard moves with no line printed at all
+  Holes,         // the recording has holes: frags scored then have no line
+  NoVictimName,  // the line's victim name is empty, so no name can be matched
+  SharedNames,   // slots share names, the layout lists only the top 12
+};
+
+struct Disagreement {
+  const char* demo;
+  const char* player;  // as it reads
+  int difference;      // death messages' frags less the scoreboard's change
+  Why why;
+  const char* reason;
+};
+
+const Disagreement kDisagreements[] = {
+    {"nq15-dm-9players-dm6.dem", "-=mikeBot=-", -1, Why::NoVictimName,
+     "\" was cremated by -=mikeBot=-\" half a second after shortncurly left: the victim's name "
+     "was already empty"},
+    {"nq15-dm-12players-dm6.dem", "hasher", -1, Why::NoLine,
+     "a point at 1:23.8 with no line printed anywhere near it"},
+    {"nq15-dm-12players-dm6.dem", "Duke Nukem", -1, Why::NoLine,
+     "a point at 2:09.8, just after his \"becomes bored with life\", with no line"},
+    {"nq15-dm-truncated-last-block.dem", "-=mikeBot=-", -9, Why::Holes,
+     "the recording bot stalls (51 gaps of over a second, 275 s): his frags go from 1 to 10 "
+     "at a single kill line"},
+    {"nq15-dm-truncated-last-block.dem", "]AMC[ Steele", -4, Why::Holes,
+     "the same holes: his frags jump by 3 at two single kill lines"},
+    {"q2-34-dm-3bots.dm2", "Adion", -4, Why::SharedNames,
+     "15 bots in 3 names; slots 2 and 3 are missing from the last top-12 layout, and the "
+     "layouts hold more than the 122 death lines give"},
+    {"q2-34-dm-3bots.dm2", "TRex", -2, Why::SharedNames, "as Adion: slot 6 is in no layout at all"},
+    {"q2-34-dm-3bots.dm2", "VoodooBot", -4, Why::SharedNames,
+     "as Adion: every slot is listed, the layouts still hold 4 more than the lines"},
+};
+
+TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
+  const fs::path dir = KELBO_DEMO_DIR;
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no real demos at " << dir;
+  std::map<std::pair<Text, Text>, const Disagreement*> expected;
+  for (const Disagreement& d : kDisagreements) expected[{d.demo, d.player}] = &d;
+  std::map<std::pair<Text, Text>, bool> seen;
+  int demos = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const Text name = entry.path().filename().string();
+    const Text ext = entry.path().extension().string();
+    if (ext != ".dem" && ext != ".qwd" && ext != ".dm2") continue;
+    DemoCounter counter(name, {false});
+    try {
+      ReadDemoFile(entry.path().string(), &counter);
+    } catch (const UnsupportedProtocol&) {
+      continue;  // a variant engine's demo, refused by design
+    }
+    ++demos;
+    const Demo demo = counter.Finish();
+    for (const Section& s : demo.sections) {
+      for (const Player& p : s.players) {
+        if (!p.fragDifference) continue;
+        const auto key = std::make_pair(name, ReadableName(p.name));
+        const auto it = expected.find(key);
+        if (it == expected.end()) {
+          ADD_FAILURE() << name << ": " << key.second << " differs by " << *p.fragDifference
+                        << " and the table gives no reason";
+          continue;
+        }
+        seen[key] = true;
+        EXPECT_EQ(*p.fragDifference, it->second->difference) << name << ": " << key.second;
+        switch (it->second->why) {
+          case Why::Holes:
+            EXPECT_GT(s.holes, 0) << name;
+            break;
+          case Why::SharedNames:
+            EXPECT_TRUE(std::any_of(s.warnings.begin(), s.warnings.end(), [&](const Text& w) {
+              return w.find("slots share the name " + key.second) != Text::npos;
+            })) << name;
+            break;
+          case Why::NoLine:
+          case Why::NoVictimName:
+            EXPECT_EQ(s.holes, 0) << name << ": holes would explain it too";
+            break;
+        }
+      }
+    }
+  }
+  EXPECT_GE(demos, 9);
+  for (const Disagreement& d : kDisagreements) {
+    EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
+        << d.demo << ": " << d.player << " agrees now";
+  }
+}
+
+}  // namespace
+}  // namespace kelbo::stats
