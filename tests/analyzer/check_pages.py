@@ -212,23 +212,30 @@ def check_file(browser, path, expect_texts, shots=None):
 
 
 def hostile_demo(path):
-    """A small Quake 1 deathmatch demo whose player and level title are markup."""
+    """A small Quake 1 deathmatch demo whose player and level title are markup: Ranger kills
+    the hostile name five times and a teammate once (so teams are told by pants colour), and a
+    third player never scores (a null player)."""
     def string(text):
         return text.encode("latin-1") + b"\0"
 
     def block(messages):
         return struct.pack("<i3f", len(messages), 0, 0, 0) + messages
 
+    def frags(slot, value):
+        return bytes([14, slot]) + struct.pack("<h", value)
+
     info = (struct.pack("<BiBB", 11, 15, 8, 1) + string('The <b>Dark</b> & "co"')
             + string("maps/dm3.bsp") + string("progs/player.mdl") + string("")
             + string("weapons/ric1.wav") + string(""))
     names = (struct.pack("<Bf", 7, 1.0) + bytes([13, 0]) + string(HOSTILE)
-             + bytes([17, 0, 0x4D]) + bytes([13, 1]) + string("Ranger") + bytes([17, 1, 0xD4]))
+             + bytes([17, 0, 0x4D]) + bytes([13, 1]) + string("Ranger") + bytes([17, 1, 0xD4])
+             + bytes([13, 2]) + string("idle") + bytes([17, 2, 0x04])
+             + frags(0, 0) + frags(1, 0) + frags(2, 0))
     play = b""
     for t in range(1, 6):
         play += struct.pack("<Bf", 7, 1.0 + 10 * t)
-        play += bytes([8]) + string(f"Ranger rides {HOSTILE}'s rocket\n")
-        play += bytes([14, 1]) + struct.pack("<h", t)
+        play += bytes([8]) + string(f"Ranger rides {HOSTILE}'s rocket\n") + frags(1, t)
+    play += bytes([8]) + string("Ranger checks his glasses\n") + frags(1, 4)
     play += bytes([8]) + string(f"\x01{HOSTILE}: gg <i>all</i>\n")
     end = struct.pack("<Bf", 7, 61.0) + bytes([2])
     with open(path, "wb") as f:
