@@ -164,7 +164,7 @@ struct Choice {
 class Splitter final {
  public:
   Splitter(View line, const FileProbe& isFile, const FolderProbe& isFolder)
-      : line_(line), isFile_(isFile), isFolder_(isFolder) {
+      : line_(line), isFile_(isFile), isFolder_(isFolder), lastDots_(line.rfind("..")) {
     for (std::size_t at = line_.find(' '); at != kNone; at = line_.find(' ', at + 1)) {
       blanks_.push_back(at);
     }
@@ -183,10 +183,8 @@ class Splitter final {
     // Splits whose demo is not a file: their merits hang on the program and on how far the
     // demo reaches, so the best program before each tail stands for all of them.
     for (const std::size_t tailAt : tails_) {
-      offer({{false, false, programMerits_[BlankIndex(tailAt)][0],
-              programMerits_[BlankIndex(tailAt)][1], programMerits_[BlankIndex(tailAt)][2]},
-             tailAt,
-             kNone});
+      const auto& head = programMerits_[BlankIndex(tailAt)];
+      offer({{false, false, head[0], head[1], head[2]}, tailAt, kNone});
       const bool extension = HasDemoExtension(line_.substr(0, tailAt));
       // Gaps that leave the demo at least as long as an extension come before the rest.
       const std::size_t longEnough =
@@ -273,14 +271,13 @@ class Splitter final {
     if (line_.substr(start).starts_with("\\\\") || line_.substr(start).starts_with("//")) {
       return kNone;
     }
-    const std::size_t lastDots = line_.rfind("..");
 #endif
     for (std::size_t at = line_.find_first_of(kSeparators, start); at != kNone && at < limit;
          at = line_.find_first_of(kSeparators, at + 1)) {
       if (at == start) continue;  // the root
       if (!isFolder_(Text(line_.substr(start, at - start)))) {
 #ifdef _WIN32
-        if (lastDots != kNone && lastDots > at) return kNone;
+        if (lastDots_ != kNone && lastDots_ > at) return kNone;
 #endif
         return at;
       }
@@ -314,6 +311,7 @@ class Splitter final {
   std::vector<std::size_t> configEnd_;  // from a configuration path's start: where it ends
   std::vector<std::array<bool, 3>> programMerits_;  // per blank: exists, named ours, ".exe"
   std::vector<std::size_t> bestProgramUpTo_;        // per blank: the earliest best up to it
+  std::size_t lastDots_;                            // where the last ".." starts
 };
 
 }  // namespace

@@ -26,12 +26,12 @@ namespace kelbo::demo {
 struct LevelStart {
   DemoFormat format = DemoFormat::Quake1;
   std::int32_t protocol = 0;
-  Text map;         // "dm6", from "maps/dm6.bsp"; may arrive after the start (QuakeWorld)
-  Text title;       // the level's title
-  Text gameFolder;  // QuakeWorld and Quake 2
-  int maxClients = 0;
-  int gameType = -1;  // Quake 1: the server's game type byte (1 = deathmatch); -1 unknown
-  int teamplay = -1;  // the server's teamplay setting where the demo tells it; -1 unknown
+  Text map;            // "dm6", from "maps/dm6.bsp"; QuakeWorld and Quake 2 send it in a LevelInfo
+  Text title;          // the level's title
+  Text gameFolder;     // QuakeWorld and Quake 2
+  int maxClients = 0;  // Quake 1; QuakeWorld and Quake 2 send it in a LevelInfo
+  int gameType = -1;   // Quake 1: the server's game type byte (1 = deathmatch); -1 unknown
+  int teamplay = -1;   // the server's teamplay setting where the demo tells it; -1 unknown
   std::optional<int> recorderSlot;  // the recording player's slot, where the demo tells it
   bool recorderIsSpectator = false;
 };

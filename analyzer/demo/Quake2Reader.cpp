@@ -459,6 +459,12 @@ std::vector<std::pair<int, int>> LayoutScores(std::string_view layout) {
 }
 
 bool FitsQuake2(const unsigned char* bytes, std::size_t size) {
+  // Every recording starts with the server data, in the first block's first message; only
+  // the length framing is too weak a sign (a QuakeWorld demo's first time can read as one).
+  if (size < kBlockHeader + 1 || LongAt(bytes) < 1 ||
+      bytes[kBlockHeader] != static_cast<unsigned char>(Quake2Op::ServerData)) {
+    return false;
+  }
   std::size_t at = 0;
   for (int i = 0; i < kSniffBlocks; ++i) {
     if (at == size) return true;

@@ -132,6 +132,7 @@ Text SectionBody(const Section& s, const Text& in) {
   }
   return in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in + "\"holes\": " + Int(s.holes) +
          ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
+         "\"unnamed_victims\": " + Int(s.unnamedVictims) + ",\n" + in +
          "\"teamplay\": " + (s.teamplay ? "true" : "false") + ",\n" + in +
          "\"weapons\": " + Strings(s.weapons) + ",\n" + in + "\"players\": " + List(players, in) +
          ",\n" + in + "\"teams\": " + List(teams, in);

@@ -56,6 +56,10 @@ Text Scoreboard(const Section& s) {
   }
   Text out = "Scoreboard\n" + Table(rows);
   if (unslotted) out += "  * no scoreboard value: frags from the death messages\n";
+  if (s.unnamedVictims > 0) {
+    out += "  " + std::to_string(s.unnamedVictims) +
+           " kill(s) of a player whose name was already gone (just left) are in no victim table\n";
+  }
   return out;
 }
 

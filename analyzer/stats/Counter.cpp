@@ -315,47 +315,60 @@ void DemoCounter::NoteFragChange(int player, int change) {
 
 void DemoCounter::Apply(const Obituary& o) {
   Section& s = demo_.sections.back();
-  ++obituaries_;
-  const std::optional<int> killer =
-      o.killer.empty() ? std::nullopt : std::optional<int>(PlayerFor(o.killer));
-  const std::optional<int> victim =
-      o.victim.empty() ? std::nullopt : std::optional<int>(PlayerFor(o.victim));
+  const int killer = o.killer.empty() ? -1 : PlayerFor(o.killer);
+  const int victim = o.victim.empty() ? -1 : PlayerFor(o.victim);
   DeathKind kind = o.kind;
+  if (kind == DeathKind::Kill && killer >= 0 && victim < 0) {
+    // The victim had just left and the line prints the emptied name: the kill stands.
+    ++obituaries_;
+    ++s.unnamedVictims;
+    Player& k = s.players[killer];
+    ++k.kills;
+    ++k.killsByWeapon[o.weapon];
+    NoteFragChange(killer, o.cost);
+    return;
+  }
+  const bool bothNamed = killer >= 0 && victim >= 0;
+  if ((kind == DeathKind::Kill && !bothNamed) || (kind == DeathKind::TeamKill && killer < 0) ||
+      ((kind == DeathKind::Suicide || kind == DeathKind::WorldDeath) && victim < 0)) {
+    return;
+  }
+  ++obituaries_;
   if (kind == DeathKind::Kill && format_ == DemoFormat::Quake2 && TeamGame()) {
     // Quake 2 prints a team kill as any kill: only the teams tell it apart.
-    const Text& a = s.players[*killer].team;
-    if (!a.empty() && a == s.players[*victim].team) kind = DeathKind::TeamKill;
+    const Text& a = s.players[killer].team;
+    if (!a.empty() && a == s.players[victim].team) kind = DeathKind::TeamKill;
   }
   switch (kind) {
     case DeathKind::Kill: {
-      Player& k = s.players[*killer];
+      Player& k = s.players[killer];
       ++k.kills;
       ++k.killsByWeapon[o.weapon];
-      Player& v = s.players[*victim];
+      Player& v = s.players[victim];
       ++v.deaths;
       ++v.deathsByWeapon[o.weapon];
-      ++live_[*killer].victims[*victim];
-      ++live_[*killer].victimsByWeapon[o.weapon][*victim];
-      NoteFragChange(*killer, o.cost);
-      ++live_[*victim].obituaryEvents;
+      ++live_[killer].victims[victim];
+      ++live_[killer].victimsByWeapon[o.weapon][victim];
+      NoteFragChange(killer, o.cost);
+      ++live_[victim].obituaryEvents;
       break;
     }
     case DeathKind::TeamKill:
       teamKillSeen_ = true;
-      ++s.players[*killer].teamKills;
-      NoteFragChange(*killer, -o.cost);
-      if (victim) {
-        ++s.players[*victim].deaths;
-        ++live_[*victim].obituaryEvents;
+      ++s.players[killer].teamKills;
+      NoteFragChange(killer, -o.cost);
+      if (victim >= 0) {
+        ++s.players[victim].deaths;
+        ++live_[victim].obituaryEvents;
       }
       break;
     case DeathKind::Suicide:
     case DeathKind::WorldDeath: {
-      Player& v = s.players[*victim];
+      Player& v = s.players[victim];
       ++v.deaths;
       ++v.suicides;
       if (kind == DeathKind::WorldDeath) ++v.worldDeaths;
-      NoteFragChange(*victim, -o.cost);
+      NoteFragChange(victim, -o.cost);
       break;
     }
   }

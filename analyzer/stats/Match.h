@@ -74,6 +74,7 @@ struct Section {
   double startTime = 0;    // the demo's clock at the section's first time stamp
   double duration = 0;     // seconds from first to last time stamp of the section
   int holes = 0;           // stretches of more than a second with nothing recorded
+  int unnamedVictims = 0;  // kills whose line names no victim (one who had just left)
   double holeSeconds = 0;  // their length together
   std::vector<Player> players;
   std::vector<Team> teams;

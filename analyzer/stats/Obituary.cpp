@@ -312,6 +312,21 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
       }
     }
   }
+  // A victim whose name was emptied (one who has just left) still leaves a kill behind.
+  if (!line.empty() && line[0] == ' ') {
+    const Text nobody;
+    for (const Pattern& p : patterns) {
+      if (p.head.empty() && p.first == Role::Victim && p.second == Role::Killer &&
+          ReadWith(p, line, nobody, longestFirst, reading.obituary)) {
+        reading.outcome = ObituaryReading::Outcome::Read;
+        return reading;
+      }
+    }
+    if (ReadModText(line, nobody, longestFirst, reading.obituary)) {
+      reading.outcome = ObituaryReading::Outcome::Read;
+      return reading;
+    }
+  }
   if (std::any_of(patterns.begin(), patterns.end(),
                   [&line](const Pattern& p) { return HasTheShape(p, line); })) {
     reading.outcome = ObituaryReading::Outcome::UnknownNames;

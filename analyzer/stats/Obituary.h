@@ -14,7 +14,8 @@ namespace kelbo::stats {
 struct Obituary {
   DeathKind kind = DeathKind::Kill;
   Text killer;   // empty for suicides and world deaths, and for Quake 1's unnamed team kill victims
-  Text victim;   // empty where the line names no victim (Quake 1 and QuakeWorld team kills)
+  Text victim;   // empty where the line names none: Quake 1 and QuakeWorld team kills, and a
+                 // kill whose victim's name was already emptied (one who had just left)
   Text weapon;   // a weapon name for kills and team kills; what killed for the others
   int cost = 1;  // frags the line takes from the one it costs (a kill gives the killer 1)
   bool modText = false;  // a mod's own kill text, read from its shape only

@@ -143,6 +143,9 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;
       }
       all.duration += s.duration;
+      all.holes += s.holes;
+      all.holeSeconds += s.holeSeconds;
+      all.unnamedVictims += s.unnamedVictims;
     }
   }
   // Players without a scoreboard in some sections: the death messages fill in their frags.

@@ -3,17 +3,18 @@
 //   - the full analysis (every output the command line can ask for) of a demo of at least
 //     50 MB, made by chaining the blocks of the real Quake 1 demos, against a plain read of
 //     the same file; also its throughput;
-//   - the peak memory of kelbo1.exe analysing that demo against one of at least 5 MB.
+//   - the peak memory of that full analysis, each in a fresh process, against the same for a
+//     chained demo of at least 5 MB;
+//   - the reading of a demo that holds 160,000 distinct player names.
 // Runs alternate and the fastest of each is taken, so a busy machine slows both alike.
 //
 //   analyzer_bench [megabytes] [rounds]
+//   analyzer_bench --peak DEMO CONFIG   (the memory measurement's own run)
 
 #include "analyzer/app/Analyzer.h"
 #include "analyzer/demo/DemoReader.h"
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -63,6 +66,35 @@ int WriteChained(const fs::path& path, const std::vector<Bytes>& sources, std::u
     }
   }
   return levels;
+}
+
+// A demo in which a server cycles through many distinct player names: one level, then blocks
+// of name updates, about ten bytes each.
+void WriteManyNames(const fs::path& path, int names) {
+  std::vector<unsigned char> d = {'-', '1', '\n'};
+  const auto block = [&d](const std::vector<unsigned char>& messages) {
+    const auto n = static_cast<std::uint32_t>(messages.size());
+    for (int i = 0; i < 4; ++i) d.push_back(static_cast<unsigned char>(n >> (8 * i)));
+    d.insert(d.end(), 12, 0);  // view angles
+    d.insert(d.end(), messages.begin(), messages.end());
+  };
+  const char info[] = "\x0b\x0f\0\0\0\x10\x01level\0maps/dm6.bsp\0\0\0";
+  block(std::vector<unsigned char>(info, info + sizeof info - 1));
+  std::vector<unsigned char> messages;
+  for (int i = 0; i < names; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%06d", i);
+    messages.push_back(13);  // updatename
+    messages.push_back(static_cast<unsigned char>(i % 16));
+    messages.insert(messages.end(), name, name + std::strlen(name) + 1);
+    if (messages.size() > 7000) {
+      block(messages);
+      messages.clear();
+    }
+  }
+  block(messages);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
 }
 
 double Seconds(Clock::time_point from) {
@@ -107,33 +139,59 @@ double ReaderOnly(const fs::path& demo) {
   return Seconds(start);
 }
 
-// Peak resident memory in KiB of kelbo1.exe analysing the demo, as its own process.
+// This process's own peak resident memory in KiB, as the kernel counts it for its address
+// space (which starts afresh at exec).
+long OwnPeakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Peak resident memory in KiB of the full analysis of the demo in a process of its own: this
+// program started again to analyse just that. A child's rusage would not do: Linux carries the
+// parent's peak over into a spawned child's.
 long PeakMemory(const fs::path& demo, const fs::path& config) {
-  const std::string exe = KELBO_ANALYZER_EXE;
-  std::vector<std::string> args = {exe,     demo.string(), "/h", "/c:" + config.string(),
-                                   "/lich", "/gkt+"};
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> args = {self, "--peak", demo.string(), config.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t pid = 0;
-  const int started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  const int started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string answer;
+  char buffer[64];
+  for (ssize_t n; started == 0 && (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  close(pipeEnds[0]);
   if (started != 0) return -1;
   int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) == -1) {
+  while (waitpid(pid, &status, 0) == -1) {
     if (errno != EINTR) return -1;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  return std::atol(answer.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--peak") {
+    FullAnalysis(argv[2], argv[3]);
+    std::printf("%ld\n", OwnPeakMemory());
+    return 0;
+  }
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 50;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   if (megabytes <= 0 || rounds < 1) return 2;
@@ -171,6 +229,17 @@ int main(int argc, char** argv) {
     full = std::min(full, FullAnalysis(big, config));
     reader = std::min(reader, ReaderOnly(big));
   }
+  const fs::path names = folder / "names.dem";
+  constexpr int kNames = 160000;
+  WriteManyNames(names, kNames);
+  double namesPlain = 1e9, namesRead = 1e9;
+  std::size_t namesKept = 0;
+  for (int i = 0; i < rounds; ++i) {
+    namesPlain = std::min(namesPlain, PlainRead(names, checksum));
+    const Clock::time_point start = Clock::now();
+    namesKept = kelbo::ReadDemoFile(names.string()).playerNames.size();
+    namesRead = std::min(namesRead, Seconds(start));
+  }
   const long bigMemory = PeakMemory(big, config);
   const long smallMemory = PeakMemory(small, config);
 
@@ -188,6 +257,11 @@ int main(int argc, char** argv) {
       "(target <= 1.1)\n",
       bigMemory, mb, smallMemory, static_cast<double>(fs::file_size(small)) / 1e6,
       static_cast<double>(bigMemory) / static_cast<double>(smallMemory));
+  std::printf(
+      "  many names       %8.4f s  for %zu distinct names in %.1f MB, %.1fx the plain "
+      "read\n",
+      namesRead, namesKept, static_cast<double>(fs::file_size(names)) / 1e6,
+      namesRead / namesPlain);
   std::printf("  (checksum %llu)\n", checksum);
   fs::remove_all(folder);
   return 0;

@@ -353,6 +353,26 @@ TEST(PrintJoining, Quake1LinesAreJoinedAcrossMessagesAndBlocks) {
   EXPECT_EQ(centre->text, "centre\nprint");
 }
 
+// A text that never ends its line cannot make the reader hold it all.
+TEST(PrintJoining, AnEndlessLineGoesOutInPiecesOfBoundedSize) {
+  Bytes first = Q1ServerInfo();
+  std::vector<Bytes> blocks = {first};
+  Text sent;
+  for (int i = 0; i < 100; ++i) {
+    const std::string piece(2000, static_cast<char>('a' + i % 26));
+    blocks.push_back(Q1Print(piece));
+    sent += piece;
+  }
+  const Recorder r = Read(Q1Demo(blocks), "x.dem");
+  ASSERT_GT(r.prints.size(), 1u);
+  Text joined;
+  for (const PrintLine& p : r.prints) {
+    EXPECT_LE(p.text.size(), 64u * 1024u + 2000u);
+    joined += p.text;
+  }
+  EXPECT_EQ(joined, sent);
+}
+
 TEST(PrintJoining, AnOpenLineEndsAtTheNextLevel) {
   Bytes first = Q1ServerInfo();
   first.Append(Q1Print("half a line"));
@@ -646,6 +666,55 @@ TEST(Summary, KeepsEveryDistinctNameOnceInOrder) {
   ASSERT_EQ(info.playerNames.size(), static_cast<std::size_t>(kNames));
   for (int i = 0; i < kNames; i += 997)
     EXPECT_EQ(info.playerNames[i], "player" + std::to_string(i));
+}
+
+// Counts what the reader takes from its source.
+class CountingSource final : public demo::ByteSource {
+ public:
+  explicit CountingSource(const std::vector<unsigned char>& bytes) : inner_(bytes) {}
+  std::size_t Read(unsigned char* into, std::size_t most) override {
+    const std::size_t n = inner_.Read(into, most);
+    taken += n;
+    ++reads;
+    largestAsk = std::max(largestAsk, most);
+    return n;
+  }
+  std::size_t taken = 0;
+  int reads = 0;
+  std::size_t largestAsk = 0;
+
+ private:
+  demo::MemorySource inner_;
+};
+
+// The format is told from the framing, whatever the extension says, and every byte is taken
+// from the source once, in pieces far smaller than the demo.
+TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const std::pair<const char*, DemoFormat> demos[] = {
+      {"nq15-dm-9players-dm6.dem", DemoFormat::Quake1},
+      {"nq999-sp.dem", DemoFormat::Quake1},
+      {"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
+      {"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld},
+      {"q2-34-dm-3bots.dm2", DemoFormat::Quake2},
+      {"q2-34-chat-q2dm1.dm2", DemoFormat::Quake2}};
+  for (const auto& [file, format] : demos) {
+    const std::vector<unsigned char> bytes = Slurp(kDemoDir / file);
+    for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x"}) {
+      CountingSource source(bytes);
+      Recorder r;
+      EXPECT_EQ(demo::ReadDemoEvents(source, name, r), format) << file << " as " << name;
+      EXPECT_EQ(source.taken, bytes.size()) << file << " as " << name;
+      ASSERT_TRUE(r.end.has_value());
+      EXPECT_FALSE(r.end->cutOff) << file << " as " << name;
+      EXPECT_LT(source.largestAsk, 1024u * 1024u);
+    }
+  }
+  // Refused by number, whatever the name.
+  for (const char* name : {"x.dem", "x.qwd", "x.dm2"}) {
+    EXPECT_THROW(ReadDemo(Slurp(kDemoDir / "q2-56-variant.dm2"), name), UnsupportedProtocol)
+        << name;
+  }
 }
 
 // A sink can be one of several that share one pass over the file.

@@ -99,6 +99,10 @@ const Case kCases[] = {
      "Ranger", kUnknownWeapon},
     {DemoFormat::QuakeWorld, "Ranger got a's severed head", Outcome::Read, kKill, "a", "Ranger",
      kUnknownWeapon},
+    // A victim whose name was emptied as they left: the kill is still the killer's.
+    {DemoFormat::Quake1, " was cremated by Ranger Two", Outcome::Read, kKill, "Ranger Two", "",
+     kUnknownWeapon},
+    {DemoFormat::Quake1, " was nailed by a", Outcome::Read, kKill, "a", "", "nailgun"},
     // Capture-the-flag's announcements have a mod kill's shape and are none.
     {DemoFormat::QuakeWorld, "Ranger defends a's flag carrier", Outcome::NotAnObituary, kKill, "",
      "", ""},

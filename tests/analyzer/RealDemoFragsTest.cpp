@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace kelbo::stats {
@@ -17,10 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Why {
-  NoLine,        // the scoreboard moves with no line printed at all
-  Holes,         // the recording has holes: frags scored then have no line
-  NoVictimName,  // the line's victim name is empty, so no name can be matched
-  SharedNames,   // slots share names, the layout lists only the top 12
+  NoLine,       // the scoreboard moves with no line printed at all
+  Holes,        // the recording has holes: frags scored then have no line
+  SharedNames,  // slots share names, the layout lists only the top 12
 };
 
 struct Disagreement {
@@ -32,9 +33,6 @@ struct Disagreement {
 };
 
 const Disagreement kDisagreements[] = {
-    {"nq15-dm-9players-dm6.dem", "-=mikeBot=-", -1, Why::NoVictimName,
-     "\" was cremated by -=mikeBot=-\" half a second after shortncurly left: the victim's name "
-     "was already empty"},
     {"nq15-dm-12players-dm6.dem", "hasher", -1, Why::NoLine,
      "a point at 1:23.8 with no line printed anywhere near it"},
     {"nq15-dm-12players-dm6.dem", "Duke Nukem", -1, Why::NoLine,
@@ -93,7 +91,6 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
             })) << name;
             break;
           case Why::NoLine:
-          case Why::NoVictimName:
             EXPECT_EQ(s.holes, 0) << name << ": holes would explain it too";
             break;
         }
@@ -104,6 +101,41 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
   for (const Disagreement& d : kDisagreements) {
     EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
         << d.demo << ": " << d.player << " agrees now";
+  }
+}
+
+// Cut anywhere, a real demo still counts into numbers that hold together: every death is a
+// kill's, a suicide's or (Quake 2) a team kill's, and no victim table holds more than the kills.
+TEST(RealDemoFrags, EveryCutOfARealDemoCountsConsistently) {
+  const fs::path dir = KELBO_DEMO_DIR;
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no real demos at " << dir;
+  for (const char* name :
+       {"nq15-dm-12players-dm6.dem", "qw28-dm-2players-start.qwd", "q2-34-dm-3bots.dm2"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty()) << name;
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 7919) {
+      DemoCounter counter(name);
+      demo::MemorySource source(bytes.data(), cut);
+      try {
+        demo::ReadDemoEvents(source, Text(name), counter);
+      } catch (const DemoError&) {
+        continue;  // too little left to be a demo
+      }
+      const Demo d = counter.Finish();
+      for (const Section& s : d.sections) {
+        int deaths = 0, accounted = -s.unnamedVictims;
+        for (const Player& p : s.players) {
+          deaths += p.deaths;
+          accounted += p.kills + p.suicides;
+          if (d.format == DemoFormat::Quake2) accounted += p.teamKills;
+          int tabled = 0;
+          for (int n : p.victims) tabled += n;
+          EXPECT_LE(tabled, p.kills) << name << " cut at " << cut;
+        }
+        EXPECT_EQ(deaths, accounted) << name << " cut at " << cut;
+      }
+    }
   }
 }
 

@@ -43,7 +43,7 @@ def readable(raw):
     return "".join(out)
 
 
-def check_players(where, game, players):
+def check_players(where, game, players, unnamed_victims=0):
     for p in players:
         for field, kind in PLAYER_FIELDS.items():
             if not check(field in p and isinstance(p[field], kind), f"{where}: {field} of {p}"):
@@ -52,11 +52,13 @@ def check_players(where, game, players):
         check(all(ord(c) <= 0xFF for c in p["raw_name"]), f"{where}: raw_name of {name}")
         check(readable(p["raw_name"]) == name, f"{where}: {name!r} is not {p['raw_name']!r} read")
         check(sum(p["kills_by_weapon"].values()) == p["kills"], f"{where}: weapons of {name}")
-        check(sum(v["kills"] for v in p["victims"]) == p["kills"], f"{where}: victims of {name}")
+        check(sum(v["kills"] for v in p["victims"]) <= p["kills"], f"{where}: victims of {name}")
         check(p["suicides"] <= p["deaths"], f"{where}: suicides of {name}")
+    unmatched = sum(p["kills"] - sum(v["kills"] for v in p["victims"]) for p in players)
+    check(unmatched == unnamed_victims, f"{where}: {unmatched} kills with no victim in the table")
     deaths = sum(p["deaths"] for p in players)
     # Quake 2's team kills name their victim; the others' do not.
-    expected = sum(p["kills"] + p["suicides"] for p in players)
+    expected = sum(p["kills"] + p["suicides"] for p in players) - unnamed_victims
     if game == "quake2":
         expected += sum(p["team_kills"] for p in players)
     check(deaths == expected, f"{where}: {deaths} deaths, but kills and suicides make {expected}")
@@ -105,10 +107,11 @@ def main():
                                     "players": list}.items():
                     check(isinstance(s.get(field), kind), f"{where}: {field}")
                 check(s["duration"] >= 0, f"{where}: duration")
-                check_players(where, first["format"], s["players"])
+                check_players(where, first["format"], s["players"], s["unnamed_victims"])
                 for p in s["players"]:
                     known[(name, p["name"])] = p
-            check_players(f"{name} combined", first["format"], doc["combined"]["players"])
+            check_players(f"{name} combined", first["format"], doc["combined"]["players"],
+                          doc["combined"]["unnamed_victims"])
         duel = "q2-34-duel-q2rdm2.dm2"
         if check((duel, "claire") in known, "the duel's claire is missing"):
             check(known[(duel, "claire")]["frags"] == 4, "claire won 4 to 2")

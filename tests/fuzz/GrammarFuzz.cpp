@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!r.demo.empty(), "read without a demo");
   Check(line.compare(0, head.size(), head) == 0, "program and demo are not the line's start");
   Check(line.find(" /c:" + r.configFile) != kelbo::Text::npos, "configuration not in the line");
-  Check(r.chartType.size() <= 1 && r.topPlayers.size() <= 2, "a value longer than its token allows");
+  Check(r.chartType.size() <= 1 && r.topPlayers.size() <= 2,
+        "a value longer than its token allows");
   return 0;
 }
