@@ -234,7 +234,7 @@ def hostile_demo(path):
     play = b""
     for t in range(1, 6):
         play += struct.pack("<Bf", 7, 1.0 + 10 * t)
-        play += bytes([8]) + string(f"Ranger rides {HOSTILE}'s rocket\n") + frags(1, t)
+        play += bytes([8]) + string(f"{HOSTILE} rides Ranger's rocket\n") + frags(1, t)
     play += bytes([8]) + string("Ranger checks his glasses\n") + frags(1, 4)
     play += bytes([8]) + string(f"\x01{HOSTILE}: gg <i>all</i>\n")
     end = struct.pack("<Bf", 7, 61.0) + bytes([2])
