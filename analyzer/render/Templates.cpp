@@ -18,22 +18,24 @@ const char* TemplateText(std::string_view name) {
 }
 
 mu::data ToData(const Value& value) {
-  struct Visitor {
-    mu::data operator()(const Text& t) const { return mu::data(t); }
-    mu::data operator()(bool b) const { return mu::data(b); }
-    mu::data operator()(const Markup& m) const { return mu::data(m.html); }
-    mu::data operator()(const List& l) const {
+  switch (value.kind) {
+    case Value::Kind::Text:
+    case Value::Kind::Markup:
+      return mu::data(value.text);
+    case Value::Kind::Flag:
+      return mu::data(value.flag);
+    case Value::Kind::List: {
       mu::data out(mu::data::type::list);
-      for (const Value& item : l) out.push_back(ToData(item));
+      for (const Value& item : value.list) out.push_back(ToData(item));
       return out;
     }
-    mu::data operator()(const Object& o) const {
+    case Value::Kind::Object: {
       mu::data out(mu::data::type::object);
-      for (const auto& [key, item] : o) out.set(key, ToData(item));
+      for (const auto& [key, item] : value.object) out.set(key, ToData(item));
       return out;
     }
-  };
-  return std::visit(Visitor{}, value.v);
+  }
+  return mu::data(Text{});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <map>
-#include <variant>
+#include <string>
 #include <vector>
 
 namespace kelbo::render {
@@ -26,16 +26,23 @@ using List = std::vector<Value>;
 struct Markup {
   Text html;
 };
+// Plain members rather than a variant: GCC 12 takes a moved variant's flag for uninitialised.
 struct Value {
-  std::variant<Text, bool, List, Object, Markup> v;
-  Value() : v(Text{}) {}
-  Value(Text t) : v(std::move(t)) {}
-  Value(const char* t) : v(Text(t)) {}
-  Value(bool b) : v(b) {}
-  Value(int n) : v(std::to_string(n)) {}
-  Value(List l) : v(std::move(l)) {}
-  Value(Object o) : v(std::move(o)) {}
-  Value(Markup m) : v(std::move(m)) {}
+  enum class Kind { Text, Flag, List, Object, Markup };
+  Kind kind = Kind::Text;
+  Text text;  // Text and Markup
+  bool flag = false;
+  List list;
+  Object object;
+
+  Value() = default;
+  Value(Text t) : text(std::move(t)) {}
+  Value(const char* t) : text(t) {}
+  Value(bool b) : kind(Kind::Flag), flag(b) {}
+  Value(int n) : text(std::to_string(n)) {}
+  Value(List l) : kind(Kind::List), list(std::move(l)) {}
+  Value(Object o) : kind(Kind::Object), object(std::move(o)) {}
+  Value(Markup m) : kind(Kind::Markup), text(std::move(m.html)) {}
 };
 
 // Fills the named template; every template is at hand as a partial, its name prefixed
