@@ -98,10 +98,11 @@ struct Scoreboard {
   std::vector<std::pair<int, int>> entries;  // (slot, score)
 };
 
-// The demo's end. Cut off: the last block (QuakeWorld: frame) is incomplete, or a Quake 2
-// demo stops without its end marker; every whole message before that was read.
+// The demo's end. Cut off: the last block (QuakeWorld: frame) is incomplete, or the demo
+// stops without the message the game closes every recording with (Quake 1 and QuakeWorld a
+// disconnect, Quake 2 its end marker); every whole message before that was read.
 struct DemoEnd {
-  bool cutOff = false;      // the last block was incomplete; everything before it was read
+  bool cutOff = false;      // the recording stops short; everything before that was read
   Text cutOffReason;        // what was wrong with it
   std::int64_t blocks = 0;  // whole blocks (QuakeWorld: frames) read
   std::uint64_t size = 0;   // bytes in the file

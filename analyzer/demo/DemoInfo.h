@@ -24,7 +24,7 @@ struct DemoInfo {
   std::vector<Text> playerNames;          // everyone who held a player slot, first appearance first
   std::int64_t blocks = 0;                // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
   bool deathmatch = false;                // Quake 1: the server's game type
-  bool cutOff = false;  // the last block was incomplete; read up to its last message
+  bool cutOff = false;  // the recording stops short (see DemoEnd); read up to the cut
   Text cutOffReason;
 };
 

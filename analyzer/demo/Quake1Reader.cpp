@@ -124,19 +124,16 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const unsigned char* p = m.Here();
-      const std::size_t left = m.Remaining();
-      std::size_t used = 0;
-      for (std::size_t n = 0; used < left && (p[used] & 0x80) != 0; used += n) {
-        n = EntityBytes(p + used, left - used);
-        if (n == 0) break;
-      }
-      m.Skip(used);
+      const std::size_t run = EntityRun(m.Here(), m.Remaining());
+      if (run > 0) closed_ = false;
+      m.Skip(run);
       if (!m.AtEnd()) Message(m);
     });
   }
 
   bool SawServerInfo() const { return protocol_ != 0; }
+  // Whether the last message read is the disconnect a finished recording ends with.
+  bool Closed() const { return closed_; }
   void Finish() { prints_.Flush(); }
 
  private:
@@ -153,6 +150,7 @@ class Quake1Parser final {
 
   [[gnu::noinline]] void OtherMessage(ByteReader& r, std::uint8_t code) {
     const auto op = static_cast<Quake1Op>(code);
+    closed_ = op == Quake1Op::Disconnect;
     switch (op) {
       case Quake1Op::Nop:
       case Quake1Op::Disconnect:
@@ -392,29 +390,39 @@ class Quake1Parser final {
     r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
-  // The length of the entity update at p, 0 when it runs past `left`.
-  std::size_t EntityBytes(const unsigned char* p, std::size_t left) const {
-    std::uint32_t bits = p[0] & 0x7Fu;
-    std::size_t header = 1;
-    if (bits & 1) {
-      if (header >= left) return 0;
-      bits |= static_cast<std::uint32_t>(p[header++]) << 8;
-    }
-    if (Extended()) {
-      if (bits & (1u << 15)) {
-        if (header >= left) return 0;
-        bits |= static_cast<std::uint32_t>(p[header++]) << 16;
+  // The bytes the run of whole entity updates at p takes, up to `left`.
+  std::size_t EntityRun(const unsigned char* p, std::size_t left) const {
+    const bool extended = Extended();
+    const FieldSizes& sizes = entitySize_;
+    std::size_t used = 0;
+    while (used < left && (p[used] & 0x80) != 0) {
+      const unsigned char* at = p + used;
+      const std::size_t room = left - used;
+      std::uint32_t bits = at[0] & 0x7Fu;
+      std::size_t header = 1;
+      if (bits & 1) {
+        if (header >= room) break;
+        bits |= static_cast<std::uint32_t>(at[header++]) << 8;
       }
-      if (bits & (1u << 23)) {
-        if (header >= left) return 0;
-        bits |= static_cast<std::uint32_t>(p[header++]) << 24;
+      if (extended) {
+        if (bits & (1u << 15)) {
+          if (header >= room) break;
+          bits |= static_cast<std::uint32_t>(at[header++]) << 16;
+        }
+        if (bits & (1u << 23)) {
+          if (header >= room) break;
+          bits |= static_cast<std::uint32_t>(at[header++]) << 24;
+        }
       }
+      const std::size_t n = header + sizes.Of(bits);
+      if (n > room) break;
+      used += n;
     }
-    const std::size_t n = header + entitySize_.Of(bits);
-    return n <= left ? n : 0;
+    return used;
   }
 
   void EntityUpdate(ByteReader& r, std::uint8_t op) {
+    closed_ = false;
     std::uint32_t bits = op & 0x7F;
     if (bits & 1) bits |= static_cast<std::uint32_t>(r.Byte()) << 8;
     if (Extended()) {
@@ -492,6 +500,7 @@ class Quake1Parser final {
   FieldSizes clientDataSize_;
   int maxClients_ = 0;
   int recorderSlot_ = -1;
+  bool closed_ = false;
 };
 
 std::int32_t LongAt(const unsigned char* p) {
@@ -557,6 +566,11 @@ void ReadQuake1(DemoInput& in, EventSink& sink) {
     const std::int32_t length = LongAt(in.Data());
     in.Advance(kBlockHeader);
     framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });
+  }
+  // The game ends every recording it stops with a disconnect; a demo without one at its end
+  // stopped with the client, between two blocks.
+  if (!framing.CutOff() && !parser.Closed()) {
+    framing.MarkCutOff("the demo ends without the disconnect that closes a finished recording");
   }
   parser.Finish();
   framing.Finish(parser.SawServerInfo(), "not a Quake 1 demo: it holds no server info");

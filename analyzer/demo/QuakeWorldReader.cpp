@@ -112,14 +112,26 @@ class QuakeWorldParser final {
   void Packet(ByteReader& r, bool partial) {
     if (r.Remaining() >= 4) {
       ByteReader peek = r;
-      if (peek.Long() == -1) return;  // connectionless: a command byte and text, nothing for us
+      // Connectionless: a command byte and text. The game closes every recording it stops with
+      // one holding a disconnect.
+      if (peek.Long() == -1) {
+        closed_ =
+            !peek.AtEnd() && peek.Byte() == static_cast<std::uint8_t>(QuakeWorldOp::Disconnect);
+        return;
+      }
     }
     if (partial && r.Remaining() < 8) return;
     r.Skip(8);  // sequence, acknowledge
     ParseMessages(r, partial, [this](ByteReader& m) { Message(m); });
   }
 
-  void FrameTime(float seconds) { clock_.Set(static_cast<double>(seconds)); }
+  // Every frame starts with its time.
+  void FrameTime(float seconds) {
+    closed_ = false;
+    clock_.Set(static_cast<double>(seconds));
+  }
+  // Whether the last frame is the disconnect a finished recording ends with.
+  bool Closed() const { return closed_; }
   bool SawServerData() const { return sawServerData_; }
   void Finish() { prints_.Flush(); }
 
@@ -411,6 +423,7 @@ class QuakeWorldParser final {
   PrintJoiner prints_;
   Clock clock_;
   bool sawServerData_ = false;
+  bool closed_ = false;
 };
 
 float FloatAt(const unsigned char* p) {
@@ -487,6 +500,9 @@ void ReadQuakeWorld(DemoInput& in, EventSink& sink) {
       default:
         framing.Damaged("not a QuakeWorld demo: unknown frame type " + std::to_string(type));
     }
+  }
+  if (!framing.CutOff() && !parser.Closed()) {
+    framing.MarkCutOff("the demo ends without the disconnect that closes a finished recording");
   }
   parser.Finish();
   framing.Finish(parser.SawServerData(), "not a QuakeWorld demo: it holds no server data");

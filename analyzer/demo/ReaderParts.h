@@ -26,8 +26,6 @@ class Framing final {
  public:
   Framing(DemoInput& in, EventSink& sink) : in_(in), sink_(sink) {}
 
-  DemoInput& In() { return in_; }
-
   // True when the next `n` header bytes are there; false at the end of the data, which is a
   // cut-off when some of the header is there.
   bool Header(std::size_t n);
@@ -60,7 +58,6 @@ class Framing final {
 
   void MarkCutOff(const Text& reason);
   bool CutOff() const { return cutOff_; }
-  std::int64_t Blocks() const { return blocks_; }
 
   [[noreturn]] void Damaged(const Text& what) const;
 
@@ -164,7 +161,7 @@ class Clock final {
 // A whole decimal number, sign allowed; none for anything else.
 std::optional<int> NumberIn(std::string_view text);
 
-// Calls f(key, value) for each pair of a "\\key\\value\\key\\value" info string.
+// Calls f(key, value) for each pair of an info string, \key\value\key\value.
 template <class F>
 void ForEachInfo(std::string_view info, F&& f) {
   if (!info.empty() && info.front() == '\\') info.remove_prefix(1);

@@ -51,7 +51,11 @@ Text BuildConsolePage(const RenderFacts& facts) {
               {"plains", counts[0]},
               {"chats", counts[1]},
               {"obituaries", counts[2]},
-              {"centres", counts[3]}};
+              {"centres", counts[3]},
+              {"hasPlains", counts[0] > 0},
+              {"hasChats", counts[1] > 0},
+              {"hasObituaries", counts[2] > 0},
+              {"hasCentres", counts[3] > 0}};
   return RenderTemplate("console", page);
 }
 

@@ -114,10 +114,21 @@ Text Strings(const std::vector<Text>& texts) {
   return out + "]";
 }
 
-// The fields every section and the combined total share.
-Text SectionBody(const Section& s, const Text& in) {
-  std::vector<Text> players, teams;
-  for (const Player& p : s.players) players.push_back(PlayerJson(s, p, in + "  "));
+// The fields every section and the combined total share, appended to `out` as they are made,
+// so a demo of many levels never has its JSON in more than one piece at a time.
+void SectionBody(const Section& s, const Text& in, Text& out) {
+  out += in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in + "\"holes\": " + Int(s.holes) +
+         ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
+         "\"unnamed_victims\": " + Int(s.unnamedVictims) + ",\n" + in +
+         "\"teamplay\": " + (s.teamplay ? "true" : "false") + ",\n" + in +
+         "\"weapons\": " + Strings(s.weapons) + ",\n" + in + "\"players\": ";
+  if (s.players.empty()) out += "[]";
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
+    out += i == 0 ? "[\n" : ",\n";
+    out += PlayerJson(s, s.players[i], in + "  ");
+    if (i + 1 == s.players.size()) out += "\n" + in + "]";
+  }
+  std::vector<Text> teams;
   for (const stats::Team& t : s.teams) {
     Text members = "[";
     for (int m : t.members) {
@@ -130,12 +141,7 @@ Text SectionBody(const Section& s, const Text& in) {
                     ", \"kills\": " + Int(t.kills) + ", \"deaths\": " + Int(t.deaths) +
                     ", \"team_kills\": " + Int(t.teamKills) + "}");
   }
-  return in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in + "\"holes\": " + Int(s.holes) +
-         ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
-         "\"unnamed_victims\": " + Int(s.unnamedVictims) + ",\n" + in +
-         "\"teamplay\": " + (s.teamplay ? "true" : "false") + ",\n" + in +
-         "\"weapons\": " + Strings(s.weapons) + ",\n" + in + "\"players\": " + List(players, in) +
-         ",\n" + in + "\"teams\": " + List(teams, in);
+  out += ",\n" + in + "\"teams\": " + List(teams, in);
 }
 
 const char* FormatKey(DemoFormat f) {
@@ -178,35 +184,41 @@ Text JsonString(const Text& utf8) { return Escape(utf8, false); }
 Text JsonRawBytes(const Text& raw) { return Escape(raw, true); }
 
 Text BuildJson(const stats::Match& match) {
-  std::vector<Text> demos;
-  for (const stats::Demo& d : match.demos) {
-    std::vector<Text> sections;
-    for (const Section& s : d.sections) {
-      const Text in = "        ";
-      std::vector<Text> warnings;
-      for (const Text& w : s.warnings) warnings.push_back(ReadableText(w));
-      sections.push_back("      {\n" + in + "\"map\": " + JsonString(ReadableText(s.map)) + ",\n" +
-                         in + "\"title\": " + JsonString(ReadableText(s.title)) + ",\n" + in +
-                         "\"game_folder\": " + JsonString(ReadableText(s.gameFolder)) + ",\n" + in +
-                         "\"deathmatch\": " + (s.deathmatch ? "true" : "false") + ",\n" +
-                         SectionBody(s, in) + ",\n" + in + "\"warnings\": " + Strings(warnings) +
-                         "\n      }");
-    }
+  Text out = "{\n  \"demos\": [";
+  for (std::size_t di = 0; di < match.demos.size(); ++di) {
+    const stats::Demo& d = match.demos[di];
     std::vector<Text> warnings;
     for (const Text& w : d.warnings) warnings.push_back(ReadableText(w));
-    demos.push_back("    {\n      \"file\": " + JsonPath(d.file) + ",\n      \"format\": \"" +
-                    FormatKey(d.format) + "\",\n      \"protocol\": " + Int(d.protocol) +
-                    ",\n      \"cut_off\": " + (d.cutOff ? "true" : "false") +
-                    ",\n      \"size\": " + std::to_string(d.size) +
-                    ",\n      \"warnings\": " + Strings(warnings) +
-                    ",\n      \"sections\": " + List(sections, "      ") + "\n    }");
+    out += (di == 0 ? "\n" : ",\n");
+    out += "    {\n      \"file\": " + JsonPath(d.file) + ",\n      \"format\": \"" +
+           FormatKey(d.format) + "\",\n      \"protocol\": " + Int(d.protocol) +
+           ",\n      \"cut_off\": " + (d.cutOff ? "true" : "false") +
+           ",\n      \"size\": " + std::to_string(d.size) +
+           ",\n      \"warnings\": " + Strings(warnings) + ",\n      \"sections\": [";
+    for (std::size_t si = 0; si < d.sections.size(); ++si) {
+      const Section& s = d.sections[si];
+      const Text in = "        ";
+      std::vector<Text> notes;
+      for (const Text& w : s.warnings) notes.push_back(ReadableText(w));
+      out += (si == 0 ? "\n" : ",\n");
+      out += "      {\n" + in + "\"map\": " + JsonString(ReadableText(s.map)) + ",\n" + in +
+             "\"title\": " + JsonString(ReadableText(s.title)) + ",\n" + in +
+             "\"game_folder\": " + JsonString(ReadableText(s.gameFolder)) + ",\n" + in +
+             "\"deathmatch\": " + (s.deathmatch ? "true" : "false") + ",\n";
+      SectionBody(s, in, out);
+      out += ",\n" + in + "\"warnings\": " + Strings(notes) + "\n      }";
+    }
+    out += d.sections.empty() ? "]" : "\n      ]";
+    out += "\n    }";
   }
+  out += match.demos.empty() ? "]" : "\n  ]";
   std::vector<Text> warnings;
   for (const Text& w : match.warnings) warnings.push_back(ReadableText(w));
-  return "{\n  \"demos\": " + List(demos, "  ") +
-         ",\n  \"combined\": {\n    \"map\": " + JsonString(ReadableText(match.combined.map)) +
-         ",\n" + SectionBody(match.combined, "    ") +
-         "\n  },\n  \"warnings\": " + Strings(warnings) + "\n}\n";
+  out +=
+      ",\n  \"combined\": {\n    \"map\": " + JsonString(ReadableText(match.combined.map)) + ",\n";
+  SectionBody(match.combined, "    ", out);
+  out += "\n  },\n  \"warnings\": " + Strings(warnings) + "\n}\n";
+  return out;
 }
 
 }  // namespace kelbo::render

@@ -91,7 +91,7 @@ inline std::vector<unsigned char> Quake2Demo(std::int32_t protocol = 34,
 }
 
 // A QuakeWorld demo: one server packet with server data, the model list and a user info,
-// then a user command frame.
+// a user command frame, and the disconnect the game closes a recording with.
 inline std::vector<unsigned char> QuakeWorldDemo(std::int32_t protocol = 28,
                                                  const std::string& player = "Biff") {
   Bytes p;
@@ -104,6 +104,9 @@ inline std::vector<unsigned char> QuakeWorldDemo(std::int32_t protocol = 28,
   demo.F32(2.0f).U8(1).I32(static_cast<std::int64_t>(p.Size())).Append(p);
   demo.F32(4.5f).U8(0);
   for (int i = 0; i < 36; ++i) demo.U8(0);
+  Bytes end;
+  end.I32(-1).U8(2).Str("EndOfDemo");
+  demo.F32(4.5f).U8(1).I32(static_cast<std::int64_t>(end.Size())).Append(end);
   return demo.data;
 }
 

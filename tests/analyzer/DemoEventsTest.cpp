@@ -137,6 +137,7 @@ struct RealEvents {
   int intermissions;
   std::vector<ExpectedLine> lines;
   std::vector<const char*> joined;  // names of some slots that join
+  bool unfinished = false;          // the recording stopped without its closing message
 };
 
 void PrintTo(const RealEvents& d, std::ostream* os) { *os << d.file; }
@@ -182,7 +183,8 @@ std::vector<RealEvents> RealDemos() {
        1,
        {{"VERSION 1.01 SERVER (41098 CRC)", low, false}},
        {"Duke Nukem"}},
-      {"nq15-dm-9players-dm6.dem", "dm6", 10, 7, 0, {}, {}},
+      // A bot's recording that stops after a print: no disconnect closes it.
+      {"nq15-dm-9players-dm6.dem", "dm6", 10, 7, 0, {}, {}, true},
       {"nq15-sp-e1m3.dem", "e1m3", 1, 0, 0, {}, {"player"}},
       {"nq999-sp.dem", "e1m3", 1, 0, 0, {}, {}},
   };
@@ -225,7 +227,11 @@ TEST_P(RealEventsTest, TellTheLevelPlayersLinesAndEnd) {
   // Time only moves forward within the one level.
   EXPECT_TRUE(std::is_sorted(r.times.begin(), r.times.end()));
   ASSERT_TRUE(r.end.has_value());
-  EXPECT_FALSE(r.end->cutOff);
+  EXPECT_EQ(r.end->cutOff, d.unfinished);
+  if (d.unfinished) {
+    EXPECT_EQ(r.end->cutOffReason,
+              "the demo ends without the disconnect that closes a finished recording");
+  }
   EXPECT_EQ(r.end->size, bytes.size());
   EXPECT_EQ(r.eventsAfterEnd, 0);
 }
@@ -692,7 +698,7 @@ class CountingSource final : public demo::ByteSource {
 TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
   if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
   const std::pair<const char*, DemoFormat> demos[] = {
-      {"nq15-dm-9players-dm6.dem", DemoFormat::Quake1},
+      {"nq15-dm-12players-dm6.dem", DemoFormat::Quake1},
       {"nq999-sp.dem", DemoFormat::Quake1},
       {"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
       {"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld},
@@ -811,8 +817,12 @@ TEST_P(TruncationTest, EveryCutReadsUpToItOrIsRefused) {
     EXPECT_EQ(r.eventsAfterEnd, 0);
     EXPECT_EQ(r.end->size, cut);
     EXPECT_EQ(static_cast<std::size_t>(r.end->blocks), wholeBlocks);
-    // Quake 1 and QuakeWorld have no end marker: a cut between blocks is a whole demo.
-    EXPECT_EQ(r.end->cutOff, c.format == DemoFormat::Quake2 || !atBoundary);
+    // Between two blocks too: the closing message is missing.
+    EXPECT_TRUE(r.end->cutOff);
+    EXPECT_EQ(r.end->cutOffReason.find("closes a finished recording") != Text::npos ||
+                  r.end->cutOffReason.find("end marker") != Text::npos,
+              atBoundary)
+        << r.end->cutOffReason;
     // The lines read are the whole demo's first ones; the last may be the start of one.
     const std::vector<Text> lines = r.Lines();
     ASSERT_LE(lines.size(), wholeLines.size());

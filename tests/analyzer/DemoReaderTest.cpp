@@ -141,7 +141,8 @@ TEST(SyntheticDemo, QuakeWorldReadsMapTitlePlayerAndDuration) {
   EXPECT_EQ(info.mapName, "start");
   EXPECT_EQ(info.levelTitle, "Introduction");
   EXPECT_EQ(info.playerNames, std::vector<Text>{"Biff"});
-  EXPECT_EQ(info.blocks, 2);
+  EXPECT_EQ(info.blocks, 3);
+  EXPECT_FALSE(info.cutOff);
   EXPECT_DOUBLE_EQ(*info.durationSeconds, 2.5);
 }
 
@@ -190,7 +191,7 @@ std::vector<BadDemo> BadDemos() {
        "no whole block", false},
       {"Quake 2 cut inside its first block", Cut(q2, q2.size() - 10), "x.dm2", "no whole block",
        false},
-      {"QuakeWorld cut inside its first packet", Cut(testing::QuakeWorldDemo(), 50), "x.qwd",
+      {"QuakeWorld cut inside its first packet", Cut(testing::QuakeWorldDemo(), 50 + 24), "x.qwd",
        "no whole block", false},
       {"Quake 1 without server info", noServerInfo.data, "x.dem", "no server info", false},
       {"Quake 1 unknown message", unknownOpcode.data, "x.dem", "unknown Quake 1 message 21", false},
@@ -218,6 +219,10 @@ struct CutDemo {
 
 void PrintTo(const CutDemo& d, std::ostream* os) { *os << d.name; }
 
+// The QuakeWorld demo's closing frame: frame header, packet length, the connectionless
+// disconnect with its text.
+constexpr std::size_t kQwEnd = 5 + 4 + 4 + 1 + 10;
+
 std::vector<CutDemo> CutDemos() {
   const std::vector<unsigned char> q1 = testing::Quake1Demo();
   const std::vector<unsigned char> q2 = testing::Quake2Demo();
@@ -233,10 +238,14 @@ std::vector<CutDemo> CutDemos() {
        "the last block's header is cut off after 2 of 4 bytes"},
       {"Quake 2 cut mid-block", Cut(q2, 7), "x.dm2", 2,
        "the last block announces 21 bytes but only 18 remain"},
-      {"QuakeWorld cut in a user command", Cut(qw, 5), "x.qwd", 1,
+      {"QuakeWorld cut in a user command", Cut(qw, kQwEnd + 5), "x.qwd", 1,
        "the last frame holds 31 of its 36 bytes"},
-      {"QuakeWorld cut in a frame header", Cut(qw, 36 + 2), "x.qwd", 1,
+      {"QuakeWorld cut in a frame header", Cut(qw, kQwEnd + 36 + 2), "x.qwd", 1,
        "the last block's header is cut off after 3 of 5 bytes"},
+      {"QuakeWorld without its closing disconnect", Cut(qw, kQwEnd), "x.qwd", 2,
+       "the demo ends without the disconnect that closes a finished recording"},
+      {"Quake 1 without its closing disconnect", Cut(q1, 16 + 6), "x.dem", 2,
+       "the demo ends without the disconnect that closes a finished recording"},
   };
 }
 

@@ -345,6 +345,15 @@ TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
                            "Obituaries (1)", "Chat (1)", "Other lines (8)", "Centre prints (1)"}) {
     EXPECT_TRUE(Has(log, text)) << text;
   }
+  // A kind the demo does not have gets no tick box.
+  stats::Match quiet = m;
+  quiet.demos[0].console.resize(8);
+  f.match = &quiet;
+  const Text plain = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
+  EXPECT_TRUE(Has(plain, "Other lines (8)"));
+  for (const char* absent : {"id=\"show-chat\"", "id=\"show-obituary\"", "id=\"show-centre\""}) {
+    EXPECT_FALSE(Has(plain, absent)) << absent;
+  }
 }
 
 TEST(FilesToOpen, EachOpenTokenOpensItsOwnKindOnce) {

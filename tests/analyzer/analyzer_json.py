@@ -98,9 +98,10 @@ def main():
             check(first["file"] == copy, f"{name}: file {first['file']}")
             check(first["format"] == FORMATS[ext], f"{name}: format {first['format']}")
             check(isinstance(first["protocol"], int), f"{name}: protocol")
-            check(first["cut_off"] == ("truncated" in name), f"{name}: cut_off")
-            if first["cut_off"]:
-                check("cut off" in err, f"{name}: no cut-off warning on standard error: {err}")
+            if "truncated" in name:
+                check(first["cut_off"], f"{name}: cut_off")
+            # A demo cut off says so on standard error as well, and only then.
+            check(first["cut_off"] == ("is cut off" in err), f"{name}: cut_off and {err!r}")
             for i, s in enumerate(first["sections"]):
                 where = f"{name} section {i + 1}"
                 for field, kind in {"map": str, "title": str, "duration": (int, float),
