@@ -501,6 +501,11 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   for (std::size_t k = 1; k < labels.size(); ++k) {
     labels[k].first = std::max(labels[k].first, labels[k - 1].first + 14);
   }
+  // Pushed past the plot's foot, they move back up together; the plot is tall enough for all.
+  for (std::size_t k = labels.size(); k-- > 0;) {
+    const double limit = k + 1 < labels.size() ? labels[k + 1].first - 14 : top + plotH + 4;
+    labels[k].first = std::min(labels[k].first, limit);
+  }
   // Long names are cut in the labels; the description and the tooltips keep them whole.
   const auto shortName = [](const Text& name) {
     return name.size() > 22 ? name.substr(0, 20) + "..." : name;

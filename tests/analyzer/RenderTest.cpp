@@ -329,6 +329,30 @@ TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
   EXPECT_FALSE(Has(ways, "spectator"));
 }
 
+TEST(Graphs, EveryEndLabelOfTheTimeGraphStaysInThePicture) {
+  // Twelve players level at 0 at the end: their labels are stacked, all inside the picture.
+  fixture::SectionBuilder b;
+  b.s.duration = 100;
+  for (int i = 0; i < 12; ++i) b.Add("player" + std::to_string(i), 0, 0);
+  for (int i = 0; i < 12; ++i) b.Kill(i, (i + 1) % 12, "axe", 10 + i);
+  for (int i = 0; i < 12; ++i) b.Suicide(i, 50 + i, false);  // all back to 0, at the foot
+  const stats::Match m = fixture::OneSection(b.s);
+  const Text svg = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
+  const std::size_t at = svg.find("viewBox=\"0 0 ");
+  ASSERT_NE(at, Text::npos);
+  const double height = std::stod(svg.substr(svg.find(' ', at + 13) + 1));
+  std::size_t labels = 0;
+  for (std::size_t t = svg.find("<text"); t != Text::npos; t = svg.find("<text", t + 1)) {
+    const std::size_t y = svg.find(" y=\"", t);
+    const double value = std::stod(svg.substr(y + 4));
+    EXPECT_GT(value, 0);
+    EXPECT_LT(value, height);
+    const std::size_t close = svg.find("</text>", t);
+    if (svg.substr(t, close - t).find(">player") != Text::npos) ++labels;
+  }
+  EXPECT_EQ(labels, 12u);
+}
+
 TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
   const stats::Match m = fixture::RichMatch(false);
   RenderFacts f;
