@@ -386,7 +386,12 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
         low = std::min(low, point.frags);
         high = std::max(high, point.frags);
       }
-      if (piece.empty()) continue;
+      // One who never scored in the recording holds their frags from the section's start.
+      if (piece.empty()) {
+        piece.emplace_back(offset, p.ShownFrags());
+        low = std::min(low, p.ShownFrags());
+        high = std::max(high, p.ShownFrags());
+      }
       // The line runs on to the section's end at its last value.
       piece.emplace_back(offset + duration, piece.back().second);
       line.lastTime = piece.back().first;

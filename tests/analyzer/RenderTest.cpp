@@ -336,6 +336,7 @@ TEST(Graphs, EveryEndLabelOfTheTimeGraphStaysInThePicture) {
   for (int i = 0; i < 12; ++i) b.Add("player" + std::to_string(i), 0, 0);
   for (int i = 0; i < 12; ++i) b.Kill(i, (i + 1) % 12, "axe", 10 + i);
   for (int i = 0; i < 12; ++i) b.Suicide(i, 50 + i, false);  // all back to 0, at the foot
+  b.s.players[11].timeline.clear();  // one whose score never changed in the recording
   const stats::Match m = fixture::OneSection(b.s);
   const Text svg = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
   const std::size_t at = svg.find("viewBox=\"0 0 ");
