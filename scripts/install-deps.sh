@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # build
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  # build; the analyzer's pages come from templates (a header-only library)
+  build-essential cmake pkg-config clang libclang-rt-14-dev libkainjow-mustache-dev
   # tests
   googletest libgtest-dev libgmock-dev
   # the window layer
@@ -15,6 +15,8 @@ packages=(
   # end-to-end tests and screenshots on a virtual display; python3 also checks the committed
   # pixel pictures against the script that draws them
   xvfb xauth xdotool x11-utils imagemagick python3
+  # the analyzer's pages and graphs checked as a browser shows them, and as well-formed
+  chromium libxml2-utils tidy
   # packaging, and checking the desktop entry, the AppStream metadata, the manual pages and the
   # package itself
   dpkg-dev file desktop-file-utils appstream lintian man-db

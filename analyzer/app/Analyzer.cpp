@@ -1,5 +1,6 @@
 #include "Analyzer.h"
 
+#include "analyzer/app/Opening.h"
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/cli/OptionValues.h"
@@ -8,6 +9,7 @@
 #include "analyzer/io/OutputFiles.h"
 #include "analyzer/render/ConsoleText.h"
 #include "analyzer/render/Json.h"
+#include "analyzer/render/Outputs.h"
 #include "analyzer/render/PlainText.h"
 #include "analyzer/render/Report.h"
 #include "analyzer/render/TextLog.h"
@@ -22,12 +24,35 @@ namespace {
 
 using render::EscapedControls;
 
-enum class FileKind { ResultPage, TextLog, HtmlLog, Console, Json };
+enum class FileKind { Html, TextLog, Console, Json };
 
 struct PlannedFile {
   FileKind kind;
   Text path;
+  render::HtmlOutput html = render::HtmlOutput::ResultPage;  // which, for FileKind::Html
 };
+
+OutputKind OpeningKind(const PlannedFile& f) {
+  switch (f.kind) {
+    case FileKind::Html:
+      switch (f.html) {
+        case render::HtmlOutput::ResultPage:
+          return OutputKind::ResultPage;
+        case render::HtmlOutput::WaysGraph:
+        case render::HtmlOutput::TimeGraph:
+          return OutputKind::Graph;
+        case render::HtmlOutput::ConsolePage:
+          return OutputKind::Log;
+      }
+      break;
+    case FileKind::TextLog:
+    case FileKind::Console:
+      return OutputKind::Log;
+    case FileKind::Json:
+      return OutputKind::Json;
+  }
+  return OutputKind::Log;
+}
 
 // One pass over the file: the reader's summary for the pages, the count for everything else.
 stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nullptr) {
@@ -76,10 +101,12 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     return kExitBadDemo;
   }
   const bool wantConsole = request.logKinds.find('c') != Text::npos;
+  // The console text is kept for the text file and for the HTML console page alike.
+  const bool keepConsole = wantConsole || request.logKinds.find('h') != Text::npos;
   stats::Match match;
   DemoInfo summary;
   try {
-    match.demos.push_back(CountDemo(request.demo, wantConsole, &summary));
+    match.demos.push_back(CountDemo(request.demo, keepConsole, &summary));
   } catch (const std::exception& e) {
     err << me << ": cannot read the demo " << shownDemo << ": " << e.what() << "\n";
     return kExitBadDemo;
@@ -105,7 +132,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     for (std::size_t i = 1; i < members.size(); ++i) {
       const Text path = JoinPath(folder, members[i]);
       try {
-        match.demos.push_back(CountDemo(path, wantConsole));
+        match.demos.push_back(CountDemo(path, keepConsole));
       } catch (const std::exception& e) {
         match.warnings.push_back("the demo " + EscapedControls(path) +
                                  " of the series cannot be read and is left out: " + e.what());
@@ -126,13 +153,16 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
   const Text stem = FileStem(request.demo);
   std::vector<PlannedFile> files;
-  if (request.html) files.push_back({FileKind::ResultPage, JoinPath(folder, stem + ".html")});
+  const auto html = render::PlanHtmlOutputs(request, folder, stem);
+  for (const auto& h : html) {
+    if (h.what == render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
+  }
   if (request.logKinds.find('i') != Text::npos) {
     files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
   }
   if (wantConsole) files.push_back({FileKind::Console, JoinPath(folder, stem + "-console.txt")});
-  if (request.logKinds.find('h') != Text::npos) {
-    files.push_back({FileKind::HtmlLog, JoinPath(folder, stem + "-log.html")});
+  for (const auto& h : html) {
+    if (h.what != render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
   }
   if (facts.config.json) files.push_back({FileKind::Json, JoinPath(folder, stem + ".json")});
   for (const PlannedFile& f : files) {
@@ -162,14 +192,18 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   notes.victimTables = !request.noKillcharts;
   notes.teams = !request.noClanInfo;
   notes.victimTablesByWeapon = request.weaponKillcharts;
-  const auto contents = [&](FileKind kind) -> Text {
-    switch (kind) {
-      case FileKind::ResultPage:
-        return BuildResultPage(facts);
+  render::RenderFacts pages;
+  pages.match = &match;
+  pages.request = request;
+  pages.config = facts.config;
+  pages.createdFiles = facts.createdFiles;
+  pages.charset = facts.charset;
+  const auto contents = [&](const PlannedFile& f) -> Text {
+    switch (f.kind) {
+      case FileKind::Html:
+        return render::RenderHtmlOutput(f.html, pages);
       case FileKind::TextLog:
         return render::BuildKelboLog(match, notes);
-      case FileKind::HtmlLog:
-        return BuildHtmlLog(facts);
       case FileKind::Console:
         return render::BuildConsoleText(match);
       case FileKind::Json:
@@ -177,11 +211,10 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
     return {};
   };
-  facts.warnings = runWarnings;
 
   try {
     StagedFiles staged;
-    for (const PlannedFile& f : files) staged.Add(f.path, contents(f.kind));
+    for (const PlannedFile& f : files) staged.Add(f.path, contents(f));
     staged.Commit();
   } catch (const std::exception& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n";
@@ -190,14 +223,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   for (const Text& w : runWarnings) err << me << ": warning: " << w << "\n";
   out << std::flush;
 
-  // Nothing of ours is a graph yet, so /ag finds nothing to open.
-  for (const PlannedFile& f : files) {
-    const bool isLog =
-        f.kind == FileKind::TextLog || f.kind == FileKind::HtmlLog || f.kind == FileKind::Console;
-    const bool wanted = request.openAll || (f.kind == FileKind::ResultPage && request.openHtml) ||
-                        (isLog && request.openLogs);
-    if (wanted && !OpenWithDesktop(f.path)) {
-      err << me << ": note: no desktop opener could open " << EscapedControls(f.path) << "\n";
+  std::vector<CreatedFile> created;
+  for (const PlannedFile& f : files) created.push_back({OpeningKind(f), f.path});
+  for (const Text& path : FilesToOpen(created, request)) {
+    if (!OpenWithDesktop(path)) {
+      err << me << ": note: no desktop opener could open " << EscapedControls(path) << "\n";
     }
   }
   return kExitSuccess;

@@ -41,6 +41,13 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
     const Text where = path + ", line " + std::to_string(number);
     if (name == "title") {
       config.title = value;
+    } else if (name == "theme") {
+      if (value == "auto" || value == "light" || value == "dark") {
+        config.theme = value;
+      } else {
+        config.notes.push_back("line " + std::to_string(number) + ": theme \"" + value +
+                               "\" is not auto, light or dark; auto used");
+      }
     } else if (name == "json") {
       if (value == "yes") {
         config.json = true;

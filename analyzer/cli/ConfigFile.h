@@ -14,6 +14,7 @@ namespace kelbo {
 //   title = TEXT             the heading of the result page and the HTML log
 //   json = yes|no            whether NAME.json is written too
 //   alias = OLD NAME => NAME a player seen as OLD NAME counts as NAME (several lines allowed)
+//   theme = auto|light|dark  the pages' colours: the reader's system setting, or fixed
 // Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
 // later version still works.
 struct AnalyzerConfig {
@@ -21,6 +22,7 @@ struct AnalyzerConfig {
   Source source = Source::NotNamed;
   Text path;
   Text title = "Kelbo demo analysis";
+  Text theme = "auto";
   bool json = false;
   struct Alias {
     Text from, to;

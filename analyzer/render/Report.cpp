@@ -78,17 +78,6 @@ Text GraphNote(const AnalyzerRequest& r) {
          "); this version does not produce graphs, so none were written.";
 }
 
-Text HtmlHead(const RunFacts& f, const Text& title) {
-  const Text align = f.request.alignLeft ? "left" : "center";
-  return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" + HtmlEscape(f.charset) +
-         "\">\n<title>" + HtmlEscape(title) + "</title>\n<style>\nbody { text-align: " + align +
-         "; font-family: sans-serif; }\ntable { margin: 0 " +
-         (f.request.alignLeft ? Text("auto 0 0") : Text("auto")) +
-         "; border-collapse: collapse; }\ntd, th { border: 1px solid #888; padding: 2px 8px; "
-         "text-align: left; }\nul { display: inline-block; text-align: left; }\n</style>\n"
-         "</head>\n<body>\n";
-}
-
 }  // namespace
 
 Text HtmlEscape(const Text& text) {
@@ -194,48 +183,6 @@ std::vector<Text> LogLines(const RunFacts& f) {
 Text BuildTextLog(const RunFacts& f) {
   Text out;
   for (const Text& line : LogLines(f)) out += line + "\n";
-  return out;
-}
-
-Text BuildHtmlLog(const RunFacts& f) {
-  Text out = HtmlHead(f, f.config.title + " - log");
-  out += "<h1>" + HtmlEscape(f.config.title) + " - log</h1>\n<pre style=\"text-align: left\">\n";
-  for (const Text& line : LogLines(f)) out += HtmlEscape(line) + "\n";
-  out += "</pre>\n</body>\n</html>\n";
-  return out;
-}
-
-Text BuildResultPage(const RunFacts& f) {
-  Text out = HtmlHead(f, f.config.title);
-  out += "<h1>" + HtmlEscape(f.config.title) + "</h1>\n<table>\n";
-  for (const auto& [label, value] : DemoFacts(f)) {
-    out += "<tr><th>" + HtmlEscape(label) + "</th><td>" + HtmlEscape(value) + "</td></tr>\n";
-  }
-  out += "</table>\n<h2>Players</h2>\n";
-  if (f.demo.playerNames.empty()) {
-    out += "<p>No player names in this demo.</p>\n";
-  } else {
-    out += "<ul>\n";
-    for (const Text& name : f.demo.playerNames) {
-      out += "<li>" + HtmlEscape(DemoTextForDisplay(name)) + "</li>\n";
-    }
-    out += "</ul>\n";
-  }
-  out += "<h2>Options</h2>\n<ul>\n";
-  for (const Text& option : OptionsInWords(f.request))
-    out += "<li>" + HtmlEscape(option) + "</li>\n";
-  out += "</ul>\n<h2>Configuration</h2>\n<p>" + HtmlEscape(ConfigInWords(f.config)) + "</p>\n";
-  if (!f.config.notes.empty()) {
-    out += "<ul>\n";
-    for (const Text& note : f.config.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";
-    out += "</ul>\n";
-  }
-  for (const Text& warning : f.warnings) {
-    out += "<p class=\"warning\">Warning: " + HtmlEscape(warning) + "</p>\n";
-  }
-  const Text graphs = GraphNote(f.request);
-  if (!graphs.empty()) out += "<p>" + HtmlEscape(graphs) + "</p>\n";
-  out += "<p>" + HtmlEscape(kNotProduced) + "</p>\n</body>\n</html>\n";
   return out;
 }
 

@@ -30,12 +30,8 @@ Text DemoTextForDisplay(const Text& text);
 // Every option of the command line in words, one entry each, in command line order.
 std::vector<Text> OptionsInWords(const AnalyzerRequest& request);
 
-// The log: the same lines for the console, the text file and the HTML file.
+// The log: the same lines for the console and the text file.
 std::vector<Text> LogLines(const RunFacts& facts);
 Text BuildTextLog(const RunFacts& facts);
-Text BuildHtmlLog(const RunFacts& facts);
-
-// The HTML result page.
-Text BuildResultPage(const RunFacts& facts);
 
 }  // namespace kelbo

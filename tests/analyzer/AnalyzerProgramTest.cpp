@@ -187,14 +187,14 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(Listing(demos_),
-            (std::vector<Text>{"e1m1 final-console.txt", "e1m1 final-log.html", "e1m1 final.dem",
-                               "e1m1 final.html", "e1m1 final.log"}));
+            (std::vector<Text>{"e1m1 final-console.html", "e1m1 final-console.txt",
+                               "e1m1 final.dem", "e1m1 final.html", "e1m1 final.log"}));
   const Text page = Slurp(demos_ / "e1m1 final.html");
   for (const Text& fact :
-       {Text("<td>") + demo.string() + "</td>", Text("<td>Quake 1</td>"), Text("<td>15</td>"),
-        Text("<td>e1m1</td>"), Text("<td>the Slipgate Complex</td>"), Text("<li>ranger</li>"),
+       {Text("title=\"") + demo.string() + "\">e1m1 final.dem", Text("Quake 1, protocol 15"),
+        Text(">e1m1</h2>"), Text(">the Slipgate Complex</p>"),
         Text("Write results to HTML-file(s)"), Text("Write log(s): Kelbo, Console, HTML"),
-        Text("does not exist; defaults used")}) {
+        Text("does not exist; the defaults were used")}) {
     EXPECT_TRUE(Contains(page, fact)) << fact;
   }
   const Text log = Slurp(demos_ / "e1m1 final.log");
@@ -204,7 +204,9 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(Slurp(demos_ / "e1m1 final-console.txt"),
             "Console of " + demo.string() + "\n[0:00.0] hello\n");
-  EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-log.html"), "Map: e1m1"));
+  EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-console.html"),
+                       "<span class=\"ts\">0:00.0</span><span class=\"kind\"></span><span "
+                       "class=\"tx\">hello</span>"));
 }
 
 // Started by the front end's launcher, a demo path that an argument vector cannot carry (a run
@@ -231,10 +233,12 @@ TEST_F(ProgramTest, TempOptionWritesIntoTmpdirOnly) {
   const Outcome o = Run(demo.string(), " /h /temp /c: /li /gk+");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(Listing(demos_), std::vector<Text>{"duel.dm2"});
-  EXPECT_EQ(Listing(tmp), (std::vector<Text>{"duel.html", "duel.log"}));
+  EXPECT_EQ(Listing(tmp), (std::vector<Text>{"duel-ways.svg", "duel.html", "duel.log"}));
   const Text page = Slurp(tmp / "duel.html");
-  EXPECT_TRUE(Contains(page, "<td>Quake 2</td>"));
-  EXPECT_TRUE(Contains(page, "this version does not produce graphs"));
+  EXPECT_TRUE(Contains(page, "Quake 2, protocol 34"));
+  // The graph's file is shown in the page as well.
+  EXPECT_TRUE(Contains(page, "<title>Ways+Kills"));
+  EXPECT_TRUE(Contains(Slurp(tmp / "duel-ways.svg"), "<title id=\"ways-title\">Ways+Kills"));
   EXPECT_EQ(o.out, "");  // no console log was asked for
 }
 
@@ -254,15 +258,19 @@ TEST_F(ProgramTest, NeverWritesOverTheDemoHoweverItIsSpelt) {
 TEST_F(ProgramTest, EscapesTextFromTheDemo) {
   // "<i>" in the alternate font, and plain markup in the level title.
   const fs::path demo = PutDemo("x.dem", testing::Quake1Demo(15, "\xBC\xE9\xBE&co", "<b>Hall</b>"));
-  const Outcome o = Run(demo.string(), " /h /c: /lh");
+  // With /d: the player has no frags, kills or deaths, and is shown only so.
+  const Outcome o = Run(demo.string(), " /h /d /c: /lh");
   ASSERT_EQ(o.status, 0) << o.err;
-  for (const char* name : {"x.html", "x-log.html"}) {
+  for (const char* name : {"x.html", "x-console.html"}) {
     const Text html = Slurp(demos_ / name);
+    EXPECT_FALSE(html.empty()) << name;
     EXPECT_FALSE(Contains(html, "<i>")) << name;
-    EXPECT_FALSE(Contains(html, "<b>")) << name;
-    EXPECT_TRUE(Contains(html, "&lt;i&gt;&amp;co")) << name;
-    EXPECT_TRUE(Contains(html, "&lt;b&gt;Hall&lt;/b&gt;")) << name;
+    EXPECT_FALSE(Contains(html, "<b>Hall")) << name;
   }
+  // The name's alternate-font part stands apart from the rest.
+  const Text page = Slurp(demos_ / "x.html");
+  EXPECT_TRUE(Contains(page, "<span class=\"alt\">&lt;i&gt;</span>&amp;co"));
+  EXPECT_TRUE(Contains(page, "&lt;b&gt;Hall&lt;/b&gt;"));
 }
 
 TEST_F(ProgramTest, ReadsAConfigurationFileThatExists) {
@@ -273,10 +281,10 @@ TEST_F(ProgramTest, ReadsAConfigurationFileThatExists) {
   ASSERT_EQ(o.status, 0) << o.err;
   const Text page = Slurp(demos_ / "w.html");
   EXPECT_TRUE(Contains(page, "<h1>Spring &lt;Cup&gt;</h1>"));
-  EXPECT_TRUE(Contains(page, config.string() + " read"));
+  EXPECT_TRUE(Contains(page, config.string() + " was read."));
   EXPECT_TRUE(Contains(page, "unknown setting &quot;shade&quot; ignored"));
-  EXPECT_TRUE(Contains(page, "body { text-align: left;"));
-  EXPECT_TRUE(Contains(page, "<td>QuakeWorld</td>"));
+  EXPECT_TRUE(Contains(page, "<html lang=\"en\" class=\"theme-auto left\">"));
+  EXPECT_TRUE(Contains(page, "QuakeWorld, protocol 28"));
 }
 
 TEST_F(ProgramTest, DemoUnderAFolderThatLooksLikeAToken) {
@@ -386,7 +394,9 @@ TEST_F(ProgramTest, ACutOffDemoIsReadWithAWarning) {
   EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: the demo " + demo.string() + " is cut off"))
       << o.err;
   EXPECT_TRUE(Contains(Slurp(demos_ / "cut.log"), "Cut off: the last block announces"));
-  EXPECT_TRUE(Contains(Slurp(demos_ / "cut.html"), "<td>e1m1</td>"));
+  const Text page = Slurp(demos_ / "cut.html");
+  EXPECT_TRUE(Contains(page, ">e1m1</h2>"));
+  EXPECT_TRUE(Contains(page, "The demo is cut off (the last block announces")) << page;
 }
 
 TEST_F(ProgramTest, NoDemoOnTheLine) {
@@ -466,10 +476,11 @@ TEST_P(OpenerTest, OpensTheCreatedFilesOfTheKindAskedFor) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenerTest,
     ::testing::Values(
-        OpenCase{"all", " /a /h /c: /lih /gk+", {"o-log.html", "o.html", "o.log"}},
+        OpenCase{
+            "all", " /a /h /c: /lih /gk+", {"o-console.html", "o-ways.svg", "o.html", "o.log"}},
         OpenCase{"html only", " /ah /h /c: /li", {"o.html"}},
-        OpenCase{"logs only", " /al /h /c: /lich", {"o-console.txt", "o-log.html", "o.log"}},
-        OpenCase{"graphs: none are made", " /ag /h /c: /li /gkt+", {}},
+        OpenCase{"logs only", " /al /h /c: /lich", {"o-console.html", "o-console.txt", "o.log"}},
+        OpenCase{"graphs", " /ag /h /c: /li /gkt+", {"o-time.svg", "o-ways.svg"}},
         OpenCase{"nothing asked to open", " /h /c: /li", {}}),
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       Text name = info.param.name;
@@ -495,14 +506,14 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
     int status;
     const char* fact;
   };
-  for (const Real& r : {Real{"nq15-dm-12players-dm6.dem", 0, "<li>Duke Nukem</li>"},
-                        Real{"q2-34-duel-q2rdm2.dm2", 0, "<td>q2rdm2</td>"},
-                        Real{"qw28-dm-2players-start.qwd", 0, "<li>Mongoose</li>"},
-                        Real{"nq15-dm-truncated-last-block.dem", 0, "<td>dm6</td>"},
+  for (const Real& r : {Real{"nq15-dm-12players-dm6.dem", 0, ">Duke Nukem</span>"},
+                        Real{"q2-34-duel-q2rdm2.dm2", 0, ">q2rdm2</h2>"},
+                        Real{"qw28-dm-2players-start.qwd", 0, ">Mongoose</span>"},
+                        Real{"nq15-dm-truncated-last-block.dem", 0, ">dm6</h2>"},
                         Real{"q2-56-variant.dm2", 3, "protocol 56"}}) {
     const fs::path copy = demos_ / ("real " + Text(r.file));
     fs::copy_file(kDemoDir / r.file, copy);
-    const Outcome o = Run(copy.string(), " /h /c:");
+    const Outcome o = Run(copy.string(), " /h /d /c:");
     EXPECT_EQ(o.status, r.status) << r.file << ": " << o.err;
     const fs::path page = demos_ / ("real " + fs::path(r.file).stem().string() + ".html");
     if (r.status == 0) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace kelbo {
 namespace {
@@ -15,6 +16,19 @@ TEST(ParseConfig, ReadsTitleSkipsCommentsAndNotesUnknownNames) {
   EXPECT_EQ(c.title, "Spring Cup");
   EXPECT_EQ(c.notes, (std::vector<Text>{"line 5: unknown setting \"colour\" ignored",
                                         "line 6: unknown setting \"empty\" ignored"}));
+}
+
+TEST(ParseConfig, ThemeTakesAutoLightOrDarkAndNotesAnythingElse) {
+  const std::tuple<Text, Text, std::size_t> cases[] = {
+      {"theme = dark\n", "dark", 0}, {"theme = light\n", "light", 0},
+      {"theme=auto\n", "auto", 0},   {"theme = dark\ntheme = purple\n", "dark", 1},
+      {"theme = Dark\n", "auto", 1},
+  };
+  for (const auto& [contents, theme, notes] : cases) {
+    const AnalyzerConfig c = ParseConfig(contents, "k.cfg");
+    EXPECT_EQ(c.theme, theme) << contents;
+    EXPECT_EQ(c.notes.size(), notes) << contents;
+  }
 }
 
 TEST(ParseConfig, EmptyFileKeepsTheDefaults) {

@@ -91,28 +91,6 @@ RunFacts HostileFacts() {
   return f;
 }
 
-TEST(ResultPage, EscapesEverythingFromTheDemoAndTheCommandLine) {
-  const Text page = BuildResultPage(HostileFacts());
-  EXPECT_EQ(page.find("<script>"), Text::npos);
-  EXPECT_EQ(page.find("<i>"), Text::npos);
-  EXPECT_NE(page.find("&lt;script&gt;"), Text::npos);
-  EXPECT_NE(page.find("/d/&lt;i&gt;&amp;.dem"), Text::npos);
-  EXPECT_NE(page.find("dm&lt;3&gt;"), Text::npos);
-  EXPECT_NE(page.find("<li>A&amp;B</li>"), Text::npos);
-  EXPECT_NE(page.find("<li>&quot;q&quot;</li>"), Text::npos);
-  EXPECT_NE(page.find("<h1>Cup &lt;final&gt;</h1>"), Text::npos);
-  EXPECT_NE(page.find("Don&#39;t delete &quot;nullplayers&quot;"), Text::npos);
-}
-
-TEST(ResultPage, StatesTheDemoFactsAndWhatIsNotProduced) {
-  const Text page = BuildResultPage(HostileFacts());
-  for (const char* fact : {"<th>Format</th><td>QuakeWorld</td>", "<th>Protocol</th><td>28</td>",
-                           "<th>Size</th><td>1234 bytes</td>", "125.5 s (2:05)",
-                           "this version does not produce graphs", "not produced yet"}) {
-    EXPECT_NE(page.find(fact), Text::npos) << fact;
-  }
-}
-
 // A damaged demo's clock can give any span: each is shown as a number, none turned into
 // minutes it cannot have.
 TEST(Logs, DurationsOutsideAnySaneSpanShowAsSecondsOnly) {
@@ -140,23 +118,12 @@ TEST(Logs, ACutOffDemoSaysSoAndWhy) {
       << BuildTextLog(f);
 }
 
-TEST(ResultPage, AlignsCentreUnlessAskedForLeft) {
-  RunFacts f = HostileFacts();
-  EXPECT_NE(BuildResultPage(f).find("body { text-align: left;"), Text::npos);
-  f.request.alignLeft = false;
-  EXPECT_NE(BuildResultPage(f).find("text-align: center;"), Text::npos);
-  EXPECT_EQ(BuildResultPage(f).find("body { text-align: left"), Text::npos);
-}
-
-TEST(Logs, TextLogMasksDemoTextAndHtmlLogEscapesIt) {
+TEST(Logs, TextLogMasksDemoText) {
   const RunFacts f = HostileFacts();
   const Text text = BuildTextLog(f);
   EXPECT_NE(text.find("Level title: <script>\n"), Text::npos);
   EXPECT_NE(text.find("Players: A&B, \"q\"\n"), Text::npos);
   EXPECT_NE(text.find("Writes: /d/x.html\n"), Text::npos);
-  const Text html = BuildHtmlLog(f);
-  EXPECT_EQ(html.find("<script>"), Text::npos);
-  EXPECT_NE(html.find("Level title: &lt;script&gt;"), Text::npos);
 }
 
 TEST(Logs, SayWhichConfigurationWasUsed) {

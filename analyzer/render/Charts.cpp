@@ -1,0 +1,540 @@
+#include "Charts.h"
+
+#include "analyzer/render/DemoText.h"
+#include "analyzer/render/Shown.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+
+namespace kelbo::render {
+namespace {
+
+// Rough width of a label in the charts' 12-pixel sans-serif, for laying out columns.
+double TextWidth(const Text& text, double size = 12) {
+  return static_cast<double>(text.size()) * size * 0.56;
+}
+
+Text Percent(int part, int whole) {
+  if (whole <= 0) return "0 %";
+  return std::to_string(static_cast<int>(std::lround(100.0 * part / whole))) + " %";
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about `count` steps over `span`.
+double NiceStep(double span, int count) {
+  if (span <= 0) return 1;
+  const double raw = span / count;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (raw <= m * power) return m * power;
+  }
+  return 10 * power;
+}
+
+Text TotalsDescription(const WeaponTotals& totals) {
+  int all = 0;
+  for (const auto& [weapon, n] : totals) all += n;
+  if (all == 0) return "No kills.";
+  Text out;
+  for (const auto& [weapon, n] : totals) {
+    if (!out.empty()) out += "; ";
+    out += weapon + ": " + std::to_string(n) + " (" + Percent(n, all) + ")";
+  }
+  return out + ".";
+}
+
+Text HorizontalBars(const WeaponTotals& totals, const RunColours& colours, const Text& id,
+                    const Text& caption) {
+  double label = 60;
+  int most = 1;
+  for (const auto& [weapon, n] : totals) {
+    label = std::max(label, TextWidth(weapon) + 12);
+    most = std::max(most, n);
+  }
+  const double row = 28, area = 360, width = label + area + 48;
+  const double height = std::max<double>(1, static_cast<double>(totals.size())) * row + 8;
+  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals));
+  double y = 4;
+  for (const auto& [weapon, n] : totals) {
+    const double w = std::max(2.0, area * n / most);
+    svg.WithText("text",
+                 {{"class", "fg"},
+                  {"x", Num(label - 8)},
+                  {"y", Num(y + 18)},
+                  {"text-anchor", "end"},
+                  {"font-size", "12"}},
+                 weapon);
+    svg.WithTip("rect",
+                {{"x", Num(label)},
+                 {"y", Num(y + 4)},
+                 {"width", Num(w)},
+                 {"height", Num(row - 8)},
+                 {"rx", "3"},
+                 {"fill", colours.Weapon(weapon)}},
+                weapon + ": " + std::to_string(n));
+    svg.WithText("text",
+                 {{"class", "fg"},
+                  {"x", Num(label + w + 6)},
+                  {"y", Num(y + 18)},
+                  {"font-size", "12"},
+                  {"font-weight", "600"}},
+                 std::to_string(n));
+    y += row;
+  }
+  return svg.Finish();
+}
+
+Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const Text& id,
+                  const Text& caption) {
+  int most = 1;
+  double longest = 0;
+  for (const auto& [weapon, n] : totals) {
+    most = std::max(most, n);
+    longest = std::max(longest, TextWidth(weapon));
+  }
+  const double column = 56, top = 24, area = 200;
+  // Names are written at a slant below the bars; leave room for the longest.
+  const double below = 16 + longest * 0.6;
+  const double width = std::max(240.0, static_cast<double>(totals.size()) * column + 40);
+  const double height = top + area + below;
+  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals));
+  svg.Empty("line", {{"class", "axis"},
+                     {"x1", "16"},
+                     {"x2", Num(width - 16)},
+                     {"y1", Num(top + area)},
+                     {"y2", Num(top + area)}});
+  double x = 28;
+  for (const auto& [weapon, n] : totals) {
+    const double h = std::max(2.0, area * n / most);
+    svg.WithTip("rect",
+                {{"x", Num(x + 6)},
+                 {"y", Num(top + area - h)},
+                 {"width", Num(column - 12)},
+                 {"height", Num(h)},
+                 {"rx", "3"},
+                 {"fill", colours.Weapon(weapon)}},
+                weapon + ": " + std::to_string(n));
+    svg.WithText("text",
+                 {{"class", "fg"},
+                  {"x", Num(x + column / 2)},
+                  {"y", Num(top + area - h - 6)},
+                  {"text-anchor", "middle"},
+                  {"font-size", "12"},
+                  {"font-weight", "600"}},
+                 std::to_string(n));
+    const double lx = x + column / 2, ly = top + area + 14;
+    svg.WithText("text",
+                 {{"class", "muted"},
+                  {"x", Num(lx)},
+                  {"y", Num(ly)},
+                  {"text-anchor", "end"},
+                  {"font-size", "11"},
+                  {"transform", "rotate(-35 " + Num(lx) + " " + Num(ly) + ")"}},
+                 weapon);
+    x += column;
+  }
+  return svg.Finish();
+}
+
+Text Pie(const WeaponTotals& totals, const RunColours& colours, const Text& id,
+         const Text& caption) {
+  int all = 0;
+  for (const auto& [weapon, n] : totals) all += n;
+  const double size = 260, cx = size / 2, cy = size / 2, r = 118;
+  SvgWriter svg(SvgWriter::Mode::Inline, size, size, id, caption, TotalsDescription(totals));
+  if (all == 0) {
+    svg.Empty("circle", {{"class", "grid"},
+                         {"cx", Num(cx)},
+                         {"cy", Num(cy)},
+                         {"r", Num(r)},
+                         {"fill", "none"},
+                         {"stroke-width", "2"}});
+    return svg.Finish();
+  }
+  double angle = -std::numbers::pi / 2;
+  for (const auto& [weapon, n] : totals) {
+    if (n <= 0) continue;
+    const double sweep = 2 * std::numbers::pi * n / all;
+    const Text tip = weapon + ": " + std::to_string(n) + " (" + Percent(n, all) + ")";
+    if (n == all) {
+      svg.WithTip(
+          "circle",
+          {{"cx", Num(cx)}, {"cy", Num(cy)}, {"r", Num(r)}, {"fill", colours.Weapon(weapon)}}, tip);
+    } else {
+      const double x0 = cx + r * std::cos(angle), y0 = cy + r * std::sin(angle);
+      const double x1 = cx + r * std::cos(angle + sweep), y1 = cy + r * std::sin(angle + sweep);
+      const Text d = "M" + Num(cx) + " " + Num(cy) + "L" + Num(x0) + " " + Num(y0) + "A" + Num(r) +
+                     " " + Num(r) + " 0 " + (sweep > std::numbers::pi ? "1" : "0") + " 1 " +
+                     Num(x1) + " " + Num(y1) + "Z";
+      svg.WithTip(
+          "path",
+          {{"d", d}, {"fill", colours.Weapon(weapon)}, {"class", "gap"}, {"stroke-width", "2"}},
+          tip);
+    }
+    // The share on slices wide enough to hold it; the table beside the pie has them all.
+    if (sweep > 0.35) {
+      const double mid = angle + sweep / 2;
+      svg.WithText("text",
+                   {{"x", Num(cx + r * 0.66 * std::cos(mid))},
+                    {"y", Num(cy + r * 0.66 * std::sin(mid) + 4)},
+                    {"fill", "#ffffff"},
+                    {"text-anchor", "middle"},
+                    {"font-size", "12"},
+                    {"font-weight", "700"}},
+                   Percent(n, all));
+    }
+    angle += sweep;
+  }
+  return svg.Finish();
+}
+
+const stats::Section* RunSection(const stats::Match& match) {
+  const auto played = PlayedSections(match);
+  if (played.size() == 1) return played.front();
+  return played.empty() && match.combined.players.empty() ? nullptr : &match.combined;
+}
+
+}  // namespace
+
+WeaponTotals SectionWeaponTotals(const stats::Section& section) {
+  std::map<Text, int> sums;
+  for (const Text& weapon : section.weapons) sums[weapon] += 0;
+  for (const stats::Player& p : section.players) {
+    for (const auto& [weapon, n] : p.killsByWeapon) sums[weapon] += n;
+  }
+  WeaponTotals totals(sums.begin(), sums.end());
+  std::stable_sort(totals.begin(), totals.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return totals;
+}
+
+Text WeaponChartSvg(int type, const WeaponTotals& totals, const RunColours& colours, const Text& id,
+                    const Text& caption) {
+  switch (type) {
+    case 1:
+      return HorizontalBars(totals, colours, id, caption);
+    case 2:
+      return VerticalBars(totals, colours, id, caption);
+    case 3:
+      return Pie(totals, colours, id, caption);
+    default:
+      return {};
+  }
+}
+
+std::vector<const stats::Section*> PlayedSections(const stats::Match& match) {
+  std::vector<const stats::Section*> out;
+  for (const stats::Demo& demo : match.demos) {
+    for (const stats::Section& section : demo.sections) out.push_back(&section);
+  }
+  return out;
+}
+
+Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title) {
+  const stats::Section* section = RunSection(match);
+  std::vector<int> shown;
+  if (section != nullptr) shown = RankedPlayers(*section);
+  // Bars by kills, most first: the graph is about how each player killed.
+  std::stable_sort(shown.begin(), shown.end(), [section](int a, int b) {
+    return section->players[static_cast<std::size_t>(a)].kills >
+           section->players[static_cast<std::size_t>(b)].kills;
+  });
+  const WeaponTotals totals = section != nullptr ? SectionWeaponTotals(*section) : WeaponTotals{};
+
+  double label = 80;
+  int most = 1;
+  for (int i : shown) {
+    const stats::Player& p = section->players[static_cast<std::size_t>(i)];
+    label = std::max(label, TextWidth(PlainText(p.name), 13) + 28);
+    int sum = 0;
+    for (const auto& [weapon, n] : p.killsByWeapon) sum += n;
+    most = std::max(most, sum);
+  }
+  const double width = 820, area = width - label - 56, row = 30;
+  // The legend: one swatch and name per weapon, wrapped into lines.
+  std::vector<std::pair<double, double>> legendAt;
+  double lx = 16, ly = 48;
+  for (const auto& [weapon, n] : totals) {
+    const double w = 22 + TextWidth(weapon) + 18;
+    if (lx + w > width - 16) {
+      lx = 16;
+      ly += 20;
+    }
+    legendAt.emplace_back(lx, ly);
+    lx += w;
+  }
+  const double top = ly + 24;
+  const double height = top + std::max<double>(1, static_cast<double>(shown.size())) * row + 16;
+
+  Text description;
+  for (int i : shown) {
+    const stats::Player& p = section->players[static_cast<std::size_t>(i)];
+    description += PlainText(p.name) + ": " + std::to_string(p.kills) + " kills";
+    Text parts;
+    for (const auto& [weapon, n] : totals) {
+      const auto it = p.killsByWeapon.find(weapon);
+      if (it == p.killsByWeapon.end() || it->second == 0) continue;
+      parts += (parts.empty() ? "" : ", ") + weapon + " " + std::to_string(it->second);
+    }
+    description += (parts.empty() ? Text(".") : " (" + parts + ").") + " ";
+  }
+  if (shown.empty()) description = "No player to show.";
+
+  SvgWriter svg(mode, width, height, "ways", title, description);
+  svg.WithText(
+      "text",
+      {{"class", "fg"}, {"x", "16"}, {"y", "26"}, {"font-size", "17"}, {"font-weight", "700"}},
+      title);
+  for (std::size_t w = 0; w < totals.size(); ++w) {
+    const auto [x, y] = legendAt[w];
+    svg.Empty("rect", {{"x", Num(x)},
+                       {"y", Num(y - 10)},
+                       {"width", "14"},
+                       {"height", "12"},
+                       {"rx", "2"},
+                       {"fill", colours.Weapon(totals[w].first)}});
+    svg.WithText("text",
+                 {{"class", "muted"}, {"x", Num(x + 20)}, {"y", Num(y)}, {"font-size", "12"}},
+                 totals[w].first);
+  }
+  double y = top;
+  for (int i : shown) {
+    const stats::Player& p = section->players[static_cast<std::size_t>(i)];
+    const Text name = PlainText(p.name);
+    svg.Empty(
+        "circle",
+        {{"cx", "22"}, {"cy", Num(y + row / 2)}, {"r", "6"}, {"fill", colours.Player(p.name)}});
+    svg.WithText("text",
+                 {{"class", "fg"}, {"x", "34"}, {"y", Num(y + row / 2 + 5)}, {"font-size", "13"}},
+                 name);
+    double x = label;
+    int sum = 0;
+    for (const auto& [weapon, total] : totals) {
+      const auto it = p.killsByWeapon.find(weapon);
+      if (it == p.killsByWeapon.end() || it->second <= 0) continue;
+      const double w = area * it->second / most;
+      svg.WithTip("rect",
+                  {{"x", Num(x)},
+                   {"y", Num(y + 5)},
+                   {"width", Num(w)},
+                   {"height", Num(row - 10)},
+                   {"fill", colours.Weapon(weapon)},
+                   {"class", "gap"},
+                   {"stroke-width", "1"}},
+                  name + ": " + std::to_string(it->second) + " with " + weapon);
+      if (w >= 22) {
+        svg.WithText("text",
+                     {{"x", Num(x + w / 2)},
+                      {"y", Num(y + row / 2 + 4)},
+                      {"fill", "#ffffff"},
+                      {"text-anchor", "middle"},
+                      {"font-size", "11"},
+                      {"font-weight", "700"}},
+                     std::to_string(it->second));
+      }
+      x += w;
+      sum += it->second;
+    }
+    svg.WithText("text",
+                 {{"class", "fg"},
+                  {"x", Num(x + 6)},
+                  {"y", Num(y + row / 2 + 5)},
+                  {"font-size", "13"},
+                  {"font-weight", "700"}},
+                 std::to_string(sum));
+    y += row;
+  }
+  if (shown.empty()) {
+    svg.WithText("text",
+                 {{"class", "muted"}, {"x", "16"}, {"y", Num(top + 18)}, {"font-size", "13"}},
+                 "No player to show.");
+  }
+  return svg.Finish();
+}
+
+Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title) {
+  const auto sections = PlayedSections(match);
+  struct Line {
+    Text raw, name;
+    std::vector<std::vector<std::pair<double, int>>> pieces;  // one per section played
+    double lastTime = 0;
+    int last = 0;
+    bool any = false;
+  };
+  std::vector<Line> lines;
+  std::map<Text, std::size_t> byName;
+  std::vector<std::pair<double, Text>> mapStarts;
+  double offset = 0;
+  int low = 0, high = 1;
+  for (const stats::Section* s : sections) {
+    mapStarts.emplace_back(offset, PlainText(s->map));
+    const double duration = std::isfinite(s->duration) && s->duration > 0 ? s->duration : 0;
+    for (int i : RankedPlayers(*s)) {
+      const stats::Player& p = s->players[static_cast<std::size_t>(i)];
+      const Text name = PlainText(p.name);
+      auto [it, fresh] = byName.emplace(name, lines.size());
+      if (fresh) lines.push_back({p.name, name, {}, 0, 0, false});
+      Line& line = lines[it->second];
+      std::vector<std::pair<double, int>> piece;
+      for (const stats::FragPoint& point : p.timeline) {
+        const double t = std::isfinite(point.time) ? std::clamp(point.time, 0.0, duration) : 0;
+        piece.emplace_back(offset + t, point.frags);
+        low = std::min(low, point.frags);
+        high = std::max(high, point.frags);
+      }
+      // One who never scored in the recording holds their frags from the section's start.
+      if (piece.empty()) {
+        piece.emplace_back(offset, p.ShownFrags());
+        low = std::min(low, p.ShownFrags());
+        high = std::max(high, p.ShownFrags());
+      }
+      // The line runs on to the section's end at its last value.
+      piece.emplace_back(offset + duration, piece.back().second);
+      line.lastTime = piece.back().first;
+      line.last = piece.back().second;
+      line.any = true;
+      line.pieces.push_back(std::move(piece));
+    }
+    offset += duration;
+  }
+  std::erase_if(lines, [](const Line& l) { return !l.any; });
+  const double total = std::max(offset, 1.0);
+
+  double labelWidth = 60;
+  for (const Line& l : lines) {
+    labelWidth = std::max(labelWidth, TextWidth(l.name.substr(0, 23) + " 000") + 16);
+  }
+  const double width = 820, left = 48, right = labelWidth, top = 52, bottom = 40;
+  // Tall enough for every end label one below the other.
+  const double height =
+      std::max(400.0, top + bottom + 14.0 * static_cast<double>(lines.size()) + 8);
+  const double plotW = width - left - right, plotH = height - top - bottom;
+  const auto X = [&](double t) { return left + plotW * t / total; };
+  const auto Y = [&](double f) { return top + plotH * (high - f) / std::max(1, high - low); };
+
+  Text description = "Frags over " + Clock(total) + ".";
+  if (mapStarts.size() > 1) {
+    description += " Maps:";
+    for (const auto& [t, map] : mapStarts) description += " " + map + " from " + Clock(t) + ";";
+  }
+  for (const Line& l : lines)
+    description += " " + l.name + " ends at " + std::to_string(l.last) + ".";
+  if (lines.empty()) description += " No frags to show.";
+
+  SvgWriter svg(mode, width, height, "time", title, description);
+  svg.WithText(
+      "text",
+      {{"class", "fg"}, {"x", "16"}, {"y", "26"}, {"font-size", "17"}, {"font-weight", "700"}},
+      title);
+  const double fragStep = NiceStep(high - low, 6);
+  for (double f = std::ceil(low / fragStep) * fragStep; f <= high + 1e-9; f += fragStep) {
+    svg.Empty("line", {{"class", f == 0 ? "axis" : "grid"},
+                       {"x1", Num(left)},
+                       {"x2", Num(left + plotW)},
+                       {"y1", Num(Y(f))},
+                       {"y2", Num(Y(f))}});
+    svg.WithText("text",
+                 {{"class", "muted"},
+                  {"x", Num(left - 8)},
+                  {"y", Num(Y(f) + 4)},
+                  {"text-anchor", "end"},
+                  {"font-size", "11"}},
+                 Num(f));
+  }
+  const double timeStep = std::max(60.0, NiceStep(total / 60, 6) * 60);
+  for (double t = 0; t <= total + 1e-9; t += timeStep) {
+    svg.WithText("text",
+                 {{"class", "muted"},
+                  {"x", Num(X(t))},
+                  {"y", Num(top + plotH + 18)},
+                  {"text-anchor", "middle"},
+                  {"font-size", "11"}},
+                 Clock(t));
+  }
+  svg.Empty("line", {{"class", "axis"},
+                     {"x1", Num(left)},
+                     {"x2", Num(left)},
+                     {"y1", Num(top)},
+                     {"y2", Num(top + plotH)}});
+  for (std::size_t m = 0; m < mapStarts.size(); ++m) {
+    const double x = X(mapStarts[m].first);
+    if (m > 0) {
+      svg.Empty("line", {{"class", "mark"},
+                         {"x1", Num(x)},
+                         {"x2", Num(x)},
+                         {"y1", Num(top - 12)},
+                         {"y2", Num(top + plotH)},
+                         {"stroke-dasharray", "5 4"},
+                         {"stroke-width", "1.5"}});
+    }
+    if (mapStarts.size() > 1 || !mapStarts[m].second.empty()) {
+      svg.WithText("text",
+                   {{"class", m > 0 ? "marktext" : "muted"},
+                    {"x", Num(x + 4)},
+                    {"y", Num(top - 4)},
+                    {"font-size", "11"},
+                    {"font-weight", "600"}},
+                   mapStarts[m].second);
+    }
+  }
+  for (const Line& l : lines) {
+    for (const auto& piece : l.pieces) {
+      Text points;
+      for (std::size_t k = 0; k < piece.size(); ++k) {
+        // Steps: a score holds until the next change.
+        if (k > 0) points += Num(X(piece[k].first)) + "," + Num(Y(piece[k - 1].second)) + " ";
+        points += Num(X(piece[k].first)) + "," + Num(Y(piece[k].second)) + " ";
+      }
+      svg.WithTip("polyline",
+                  {{"points", points},
+                   {"fill", "none"},
+                   {"stroke", colours.Player(l.raw)},
+                   {"stroke-width", "2.2"},
+                   {"stroke-linejoin", "round"}},
+                  l.name);
+    }
+  }
+  // End labels, pushed apart so that close scores stay readable.
+  std::vector<std::pair<double, const Line*>> labels;
+  for (const Line& l : lines) labels.emplace_back(Y(l.last), &l);
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 1; k < labels.size(); ++k) {
+    labels[k].first = std::max(labels[k].first, labels[k - 1].first + 14);
+  }
+  // Pushed past the plot's foot, they move back up together; the plot is tall enough for all.
+  for (std::size_t k = labels.size(); k-- > 0;) {
+    const double limit = k + 1 < labels.size() ? labels[k + 1].first - 14 : top + plotH + 4;
+    labels[k].first = std::min(labels[k].first, limit);
+  }
+  // Long names are cut in the labels; the description and the tooltips keep them whole.
+  const auto shortName = [](const Text& name) {
+    return name.size() > 22 ? name.substr(0, 20) + "..." : name;
+  };
+  for (const auto& [y, l] : labels) {
+    svg.Empty("circle", {{"cx", Num(X(l->lastTime))},
+                         {"cy", Num(Y(l->last))},
+                         {"r", "3"},
+                         {"fill", colours.Player(l->raw)}});
+    svg.WithText("text",
+                 {{"x", Num(left + plotW + 8)},
+                  {"y", Num(y + 4)},
+                  {"font-size", "12"},
+                  {"fill", colours.Player(l->raw)},
+                  {"font-weight", "600"}},
+                 shortName(l->name) + " " + std::to_string(l->last));
+  }
+  if (lines.empty()) {
+    svg.WithText(
+        "text",
+        {{"class", "muted"}, {"x", Num(left + 12)}, {"y", Num(top + 24)}, {"font-size", "13"}},
+        "No frags to show.");
+  }
+  return svg.Finish();
+}
+
+}  // namespace kelbo::render

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/render/Palette.h"
+#include "analyzer/render/Svg.h"
+#include "analyzer/stats/Match.h"
+
+#include <utility>
+#include <vector>
+
+namespace kelbo::render {
+
+// Kills per weapon over the whole section (every player, shown or not), most first.
+using WeaponTotals = std::vector<std::pair<Text, int>>;
+WeaponTotals SectionWeaponTotals(const stats::Section& section);
+
+// The kills-by-weapon chart as a picture: type 1 horizontal bars, 2 vertical bars, 3 a pie.
+// Every number is in the picture's labels and in its description as well.
+Text WeaponChartSvg(int type, const WeaponTotals& totals, const RunColours& colours, const Text& id,
+                    const Text& caption);
+
+// The sections a run's graphs cover, in play order: each demo's sections, demo after demo.
+std::vector<const stats::Section*> PlayedSections(const stats::Match& match);
+
+// Ways+Kills: per player of the whole run the kills split by weapon, stacked.
+Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title);
+
+// Kills/Time: each player's frags over the run's time, map changes marked.
+Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
+                  const Text& title);
+
+}  // namespace kelbo::render

@@ -1,0 +1,53 @@
+#include "DemoText.h"
+
+#include "analyzer/render/PlainText.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kelbo::render {
+
+std::vector<TextRun> DisplayRuns(const Text& raw) {
+  std::vector<TextRun> runs;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    const bool alternate = (static_cast<unsigned char>(raw[start]) & 0x80) != 0;
+    std::size_t end = start;
+    while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
+      ++end;
+    }
+    runs.push_back({ReadableText(raw.substr(start, end - start)), alternate});
+    start = end;
+  }
+  return runs;
+}
+
+Value RunsValue(const Text& raw) {
+  List list;
+  for (const TextRun& run : DisplayRuns(raw)) {
+    list.push_back(Object{{"text", run.text}, {"alt", run.alternate}});
+  }
+  return list;
+}
+
+Text PlainText(const Text& raw) { return ReadableText(raw); }
+
+Text Clock(double seconds, bool tenths) {
+  // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.
+  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  if (seconds > 1e7) seconds = 1e7;
+  const long tenthsTotal = std::lround(seconds * 10);
+  const long whole = tenths ? tenthsTotal / 10 : std::lround(seconds);
+  char buffer[48];
+  if (whole >= 3600) {
+    std::snprintf(buffer, sizeof buffer, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  }
+  Text out = buffer;
+  if (tenths) out += "." + std::to_string(tenthsTotal % 10);
+  return out;
+}
+
+}  // namespace kelbo::render

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "analyzer/render/Templates.h"
+#include "core/Text.h"
+
+#include <vector>
+
+namespace kelbo::render {
+
+// A stretch of demo text that is all in the normal font or all in the alternate one (the high
+// bit), already turned into readable ASCII.
+struct TextRun {
+  Text text;
+  bool alternate = false;
+};
+
+std::vector<TextRun> DisplayRuns(const Text& raw);
+
+// The runs as the templates take them: a list of {text, alt}; the "name" template shows them.
+Value RunsValue(const Text& raw);
+
+// The text as one plain string (the alternate font shown as the normal one), for SVG labels,
+// sorting and the colour assignment.
+Text PlainText(const Text& raw);
+
+// "4:05", "1:02:03"; with tenths for the console log's time stamps ("4:05.3").
+Text Clock(double seconds, bool tenths = false);
+
+}  // namespace kelbo::render

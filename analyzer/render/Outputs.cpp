@@ -1,0 +1,72 @@
+#include "Outputs.h"
+
+#include "analyzer/render/Charts.h"
+#include "analyzer/render/HtmlLog.h"
+#include "analyzer/render/Palette.h"
+#include "core/AnalyzerFacts.h"
+
+namespace kelbo::render {
+namespace {
+
+Text Joined(const Text& folder, const Text& name) {
+  if (folder.empty()) return name;
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  return folder.back() == separator || folder.back() == '/' ? folder + name
+                                                            : folder + separator + name;
+}
+
+bool Has(const Text& letters, char c) { return letters.find(c) != Text::npos; }
+
+const char* kWaysTitle = "Ways+Kills: kills by weapon";
+const char* kTimeTitle = "Kills/Time: frags over the match";
+
+}  // namespace
+
+std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, const Text& folder,
+                                               const Text& stem) {
+  std::vector<PlannedHtmlOutput> out;
+  if (request.html) out.push_back({HtmlOutput::ResultPage, Joined(folder, stem + ".html")});
+  if (Has(request.graphKinds, kind::kWaysKills)) {
+    out.push_back({HtmlOutput::WaysGraph, Joined(folder, stem + "-ways.svg")});
+  }
+  if (Has(request.graphKinds, kind::kKillsTime)) {
+    out.push_back({HtmlOutput::TimeGraph, Joined(folder, stem + "-time.svg")});
+  }
+  if (Has(request.logKinds, kind::kHtmlLog)) {
+    out.push_back({HtmlOutput::ConsolePage, Joined(folder, stem + "-console.html")});
+  }
+  return out;
+}
+
+Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
+  static const stats::Match kNoMatch;
+  const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
+  const RunColours colours(match);
+  const AnalyzerRequest& r = facts.request;
+  switch (what) {
+    case HtmlOutput::ResultPage: {
+      // The graph token always ends in its "+": a graph that is written is shown here too.
+      InlineGraphs graphs;
+      if (Has(r.graphKinds, kind::kWaysKills)) {
+        graphs.ways = WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle);
+      }
+      if (Has(r.graphKinds, kind::kKillsTime)) {
+        graphs.time = TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle);
+      }
+      return BuildResultPage(facts, graphs);
+    }
+    case HtmlOutput::WaysGraph:
+      return WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
+    case HtmlOutput::TimeGraph:
+      return TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
+    case HtmlOutput::ConsolePage:
+      return BuildConsolePage(facts);
+  }
+  return {};
+}
+
+}  // namespace kelbo::render

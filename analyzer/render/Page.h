@@ -1,0 +1,31 @@
+#pragma once
+
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/cli/ConfigFile.h"
+#include "analyzer/stats/Match.h"
+#include "core/Text.h"
+
+#include <vector>
+
+namespace kelbo::render {
+
+// Everything the HTML pages and the graphs of one run are made from.
+struct RenderFacts {
+  const stats::Match* match = nullptr;
+  AnalyzerRequest request;
+  AnalyzerConfig config;
+  std::vector<Text> createdFiles;  // every file this run writes
+  Text charset = "utf-8";
+};
+
+// The graphs the page shows inline: the same pictures as the graph files of this run.
+struct InlineGraphs {
+  Text ways;
+  Text time;
+};
+
+// The result page: one self-contained HTML file (style sheet and pictures inline, no script,
+// nothing fetched), light and dark, for screens of any width and for print.
+Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs);
+
+}  // namespace kelbo::render

@@ -1,0 +1,122 @@
+#include "Svg.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kelbo::render {
+namespace {
+
+// The colours of a graph file of its own; inside the page, the page's style sheet sets them.
+const char* kFileStyle =
+    "svg{font-family:system-ui,'Segoe UI',Roboto,'Liberation Sans',Arial,sans-serif}"
+    ".bg{fill:#ffffff}.fg{fill:#1d2230}.muted{fill:#5c6370}.grid{stroke:#dde1e6}"
+    ".axis{stroke:#8a919c}.mark{stroke:#c0392b}.marktext{fill:#c0392b}.gap{stroke:#ffffff}"
+    "@media (prefers-color-scheme:dark){.bg{fill:#1e2128}.fg{fill:#e6e8ec}.muted{fill:#9aa1ad}"
+    ".grid{stroke:#30343d}.axis{stroke:#6b7280}.mark{stroke:#e0654f}.marktext{fill:#e0654f}"
+    ".gap{stroke:#1e2128}}";
+
+}  // namespace
+
+Text XmlEscape(const Text& text) {
+  Text out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+Text Num(double value) {
+  if (!std::isfinite(value)) value = 0;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  Text out = buffer;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  if (out == "-0") out = "0";
+  return out;
+}
+
+SvgWriter::SvgWriter(Mode mode, double width, double height, const Text& id, const Text& title,
+                     const Text& description) {
+  if (mode == Mode::File) out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // A picture's first <title> and <desc> are its accessible name and description; the file
+  // also points at them by id, for viewers that look for that. Inside the page the ids could
+  // clash, so there the elements speak for themselves.
+  Attributes root = {{"viewBox", "0 0 " + Num(width) + " " + Num(height)}, {"role", "img"}};
+  if (mode == Mode::File) {
+    root.insert(
+        root.begin(),
+        {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", Num(width)}, {"height", Num(height)}});
+    root.emplace_back("aria-labelledby", id + "-title " + id + "-desc");
+  } else {
+    root.emplace_back("class", "chart");
+    // A whole number: HTML's width attribute takes no fraction.
+    root.emplace_back("width", std::to_string(static_cast<long>(std::ceil(width))));
+  }
+  Open("svg", root);
+  const bool ids = mode == Mode::File;
+  WithText("title", ids ? Attributes{{"id", id + "-title"}} : Attributes{}, title);
+  WithText("desc", ids ? Attributes{{"id", id + "-desc"}} : Attributes{}, description);
+  if (mode == Mode::File) {
+    WithText("style", {}, kFileStyle);
+    Empty("rect", {{"class", "bg"}, {"width", "100%"}, {"height", "100%"}});
+  }
+}
+
+void SvgWriter::Start(const Text& tag, const Attributes& attributes) {
+  out_ += "<" + tag;
+  for (const auto& [name, value] : attributes) out_ += " " + name + "=\"" + XmlEscape(value) + "\"";
+}
+
+void SvgWriter::Open(const Text& tag, const Attributes& attributes) {
+  Start(tag, attributes);
+  out_ += ">\n";
+  open_.push_back(tag);
+}
+
+void SvgWriter::Close() {
+  if (open_.empty()) return;
+  out_ += "</" + open_.back() + ">\n";
+  open_.pop_back();
+}
+
+void SvgWriter::Empty(const Text& tag, const Attributes& attributes) {
+  Start(tag, attributes);
+  out_ += "/>\n";
+}
+
+void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
+  Start(tag, attributes);
+  out_ += ">" + XmlEscape(text) + "</" + tag + ">\n";
+}
+
+void SvgWriter::WithTip(const Text& tag, const Attributes& attributes, const Text& tip) {
+  Start(tag, attributes);
+  out_ += "><title>" + XmlEscape(tip) + "</title></" + tag + ">\n";
+}
+
+Text SvgWriter::Finish() {
+  while (!open_.empty()) Close();
+  return std::move(out_);
+}
+
+}  // namespace kelbo::render

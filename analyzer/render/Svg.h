@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <utility>
+#include <vector>
+
+namespace kelbo::render {
+
+using Attributes = std::vector<std::pair<Text, Text>>;
+
+// &, <, >, " and ' as entities: safe in XML text and in quoted attribute values.
+Text XmlEscape(const Text& text);
+
+// A number for an SVG attribute: at most two decimals, no trailing zeros, never NaN.
+Text Num(double value);
+
+// A small SVG writer. Element and attribute names are ours; every attribute value and every
+// text content is escaped on the way in, so nothing from a demo can become markup.
+class SvgWriter final {
+ public:
+  enum class Mode {
+    File,    // a file of its own: XML declaration and a style sheet with light and dark colours
+    Inline,  // inside the result page, whose style sheet colours it
+  };
+  // `id` names the title and description of a file of its own.
+  SvgWriter(Mode mode, double width, double height, const Text& id, const Text& title,
+            const Text& description);
+
+  void Open(const Text& tag, const Attributes& attributes = {});
+  void Close();
+  void Empty(const Text& tag, const Attributes& attributes);
+  void WithText(const Text& tag, const Attributes& attributes, const Text& text);
+  // A shape with a tooltip: <tag ...><title>tip</title></tag>.
+  void WithTip(const Text& tag, const Attributes& attributes, const Text& tip);
+
+  // Closes what is open and returns the document.
+  Text Finish();
+
+ private:
+  void Start(const Text& tag, const Attributes& attributes);
+  Text out_;
+  std::vector<Text> open_;
+};
+
+}  // namespace kelbo::render

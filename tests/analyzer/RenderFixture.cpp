@@ -1,0 +1,46 @@
+// Writes the HTML and SVG files of a hand-built match for a command line's options, as the
+// analyzer would for a real demo: the pages' browser check and the README's picture run on it.
+//   kelbo_render_fixture FOLDER STEM single|series|plain "OPTION TOKENS"
+// (plain: the series with ordinary names, for pictures)
+#include "MatchFixture.h"
+#include "analyzer/cli/CommandGrammar.h"
+#include "analyzer/cli/ConfigFile.h"
+#include "analyzer/render/Outputs.h"
+
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+  using namespace kelbo;
+  if (argc != 5) {
+    std::cerr << "usage: kelbo_render_fixture FOLDER STEM single|series|plain \"OPTION TOKENS\"\n";
+    return 2;
+  }
+  const Text folder = argv[1], stem = argv[2], tokens = argv[4];
+  try {
+    const AnalyzerRequest request = ParseAnalyzerCommandLine(
+        "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; },
+        [](const Text&) { return true; });
+    const stats::Match match = fixture::AsShown(
+        fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
+    render::RenderFacts facts;
+    facts.match = &match;
+    facts.request = request;
+    facts.config = LoadConfig(request.configFile);
+    const auto planned = render::PlanHtmlOutputs(request, folder, stem);
+    for (const auto& p : planned) facts.createdFiles.push_back(p.path);
+    for (const auto& p : planned) {
+      std::ofstream out(p.path, std::ios::binary);
+      out << render::RenderHtmlOutput(p.what, facts);
+      if (!out.flush()) {
+        std::cerr << "cannot write " << p.path << "\n";
+        return 5;
+      }
+      std::cout << p.path << "\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}

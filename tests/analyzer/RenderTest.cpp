@@ -1,0 +1,407 @@
+// The HTML pages and graphs from hand-built matches: what each option puts in or leaves out,
+// escaping, the players shown, colours and the opening rule.
+#include "MatchFixture.h"
+#include "analyzer/app/Opening.h"
+#include "analyzer/cli/OptionValues.h"
+#include "analyzer/render/Charts.h"
+#include "analyzer/render/DemoText.h"
+#include "analyzer/render/Outputs.h"
+#include "analyzer/render/Palette.h"
+#include "analyzer/render/Shown.h"
+#include "analyzer/render/Svg.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kelbo {
+namespace {
+
+using namespace kelbo::render;
+
+bool Has(const Text& haystack, const Text& needle) { return haystack.find(needle) != Text::npos; }
+
+std::size_t Count(const Text& haystack, const Text& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle); at != Text::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+AnalyzerRequest Request(const Text& tokens) {
+  return ParseAnalyzerCommandLine(
+      "kelbo1.exe /d/final.qwd" + tokens, [](const Text&) { return true; },
+      [](const Text&) { return true; });
+}
+
+TEST(SvgWriter, EscapesEveryAttributeValueAndText) {
+  SvgWriter svg(SvgWriter::Mode::File, 10, 10, "x", "t<i>", "d&\"");
+  svg.WithText("text", {{"data-a", "\"><script>x</script>"}}, "<b>'&'</b>");
+  svg.WithTip("rect", {{"fill", "red\" onload=\"y"}}, "</title><script>");
+  const Text out = svg.Finish();
+  EXPECT_FALSE(Has(out, "<script")) << out;
+  EXPECT_FALSE(Has(out, "<b>"));
+  EXPECT_FALSE(Has(out, "<i>"));
+  EXPECT_FALSE(Has(out, "\" onload"));
+  for (const char* escaped :
+       {"&quot;&gt;&lt;script&gt;x&lt;/script&gt;", "&lt;b&gt;&#39;&amp;&#39;&lt;/b&gt;",
+        "<title id=\"x-title\">t&lt;i&gt;</title>", "<desc id=\"x-desc\">d&amp;&quot;</desc>",
+        "&lt;/title&gt;&lt;script&gt;"}) {
+    EXPECT_TRUE(Has(out, escaped)) << escaped;
+  }
+  EXPECT_TRUE(out.ends_with("</svg>\n"));
+}
+
+TEST(Num, KeepsAttributesShortAndFinite) {
+  const std::pair<double, Text> cases[] = {
+      {1.0, "1"},    {2.5, "2.5"},     {1.0 / 3, "0.33"},
+      {-0.001, "0"}, {0.0 / 0.0, "0"}, {-4.25, "-4.25"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Num(in), out) << in;
+}
+
+TEST(Clock, MinutesHoursAndTenths) {
+  const std::tuple<double, bool, Text> cases[] = {
+      {0, false, "0:00"},         {65.4, false, "1:05"},       {3725, false, "1:02:05"},
+      {21.25, true, "0:21.3"},    {59.96, true, "1:00.0"},     {-5, false, "0:00"},
+      {1.0 / 0.0, false, "0:00"}, {1e30, false, "2777:46:40"},
+  };
+  for (const auto& [seconds, tenths, text] : cases)
+    EXPECT_EQ(Clock(seconds, tenths), text) << seconds;
+}
+
+TEST(DisplayRuns, SplitsTheAlternateFontIntoItsOwnRuns) {
+  const auto runs = DisplayRuns("ab\xC3\xE4\x12x");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].text, "ab");
+  EXPECT_FALSE(runs[0].alternate);
+  EXPECT_EQ(runs[1].text, "Cd");
+  EXPECT_TRUE(runs[1].alternate);
+  EXPECT_EQ(runs[2].text, "0x");
+  EXPECT_FALSE(runs[2].alternate);
+}
+
+std::vector<Text> ShownNames(const stats::Section& s, const Text& tokens) {
+  const stats::Match m = fixture::OneSection(s);
+  const stats::Match asShown = fixture::AsShown(m, Request(tokens));
+  const stats::Section& shown = asShown.demos[0].sections[0];
+  std::vector<Text> names;
+  for (int i : RankedPlayers(shown)) {
+    names.push_back(PlainText(shown.players[static_cast<std::size_t>(i)].name));
+  }
+  return names;
+}
+
+TEST(ShownPlayers, NullPlayersOnlyWithDAndTopXXWhenItIsANumberInStandingOrder) {
+  fixture::SectionBuilder b;
+  const int a = b.Add("A", 0, 0), c = b.Add("C", 0, 0), d = b.Add("D", 0, 0);
+  b.Add("idle", 0, 0);
+  const int z = b.Add("Z", 0, 0);
+  b.Kill(a, c, "axe", 1);
+  b.Kill(a, d, "axe", 2);
+  b.Kill(c, d, "axe", 3);
+  b.Kill(z, a, "axe", 4);
+  b.Kill(z, c, "axe", 5);
+  b.Suicide(d, 6, true);
+  // A and Z have 2 frags and 2 kills; Z died less and leads.
+  const std::pair<Text, std::vector<Text>> cases[] = {
+      {" /c:", {"Z", "A", "C", "D"}},     {" /d /c:", {"Z", "A", "C", "idle", "D"}},
+      {" /c: /t2", {"Z", "A"}},           {" /c: /t9", {"Z", "A", "C", "D"}},
+      {" /c: /t", {"Z", "A", "C", "D"}},  {" /c: /tx", {"Z", "A", "C", "D"}},
+      {" /c: /t0", {"Z", "A", "C", "D"}},
+  };
+  for (const auto& [tokens, names] : cases) EXPECT_EQ(ShownNames(b.s, tokens), names) << tokens;
+  EXPECT_EQ(Ranks(b.s, RankedPlayers(b.s)), (std::vector<int>{1, 1, 3, 4, 5}));
+}
+
+TEST(WeaponChartType, OnlyZeroToThreeElseTheTable) {
+  const std::pair<Text, int> cases[] = {{" /c:", 0},     {" /b0 /c:", 0}, {" /b1 /c:", 1},
+                                        {" /b2 /c:", 2}, {" /b3 /c:", 3}, {" /b4 /c:", 0},
+                                        {" /bx /c:", 0}, {" /b /c:", 0}};
+  for (const auto& [tokens, type] : cases)
+    EXPECT_EQ(ReadOptionValues(Request(tokens)).chartType, type) << tokens;
+}
+
+TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
+  const stats::Match m = fixture::RichMatch(true);
+  const RunColours colours(m);
+  std::set<Text> seen;
+  for (const stats::Player& p : m.combined.players) {
+    EXPECT_TRUE(seen.insert(colours.Player(p.name)).second) << PlainText(p.name);
+  }
+  // The same name in every section gets the combined section's colour, and the graphs and the
+  // page use it.
+  const AnalyzerRequest r = Request(" /h /c: /gkt+");
+  const Text reaper = colours.Player("Reaper");
+  for (const stats::Demo& d : m.demos) {
+    for (const stats::Section& s : d.sections) EXPECT_EQ(colours.Player(s.players[0].name), reaper);
+  }
+  EXPECT_TRUE(Has(WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w"), reaper));
+  EXPECT_TRUE(Has(TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t"), reaper));
+  RenderFacts f;
+  f.match = &m;
+  f.request = r;
+  EXPECT_TRUE(Has(RenderHtmlOutput(HtmlOutput::ResultPage, f), "--pc:" + reaper));
+}
+
+TEST(QuakeColour, EveryRangeHasAColourAndOthersNone) {
+  std::set<Text> colours;
+  for (int c = 0; c <= 13; ++c) colours.insert(QuakeColour(c));
+  EXPECT_EQ(colours.size(), 14u);
+  EXPECT_EQ(QuakeColour(-1), "");
+  EXPECT_EQ(QuakeColour(14), "");
+}
+
+// Command lines → the files planned and what each must and must not hold.
+struct OutputCase {
+  Text tokens;
+  std::vector<Text> files;                     // names in the folder "/out"
+  std::vector<std::pair<Text, Text>> must;     // (file, text)
+  std::vector<std::pair<Text, Text>> mustNot;  // (file, text)
+};
+
+TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
+  const Text page = "final.html", ways = "final-ways.svg", time = "final-time.svg",
+             console = "final-console.html";
+  const Text hostile = "&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;";
+  const OutputCase cases[] = {
+      {" /h /c:",
+       {page},
+       {{page, "<h3>Kill chart</h3>"},
+        {page, "<h3>Teams</h3>"},
+        {page, "class=\"byweapon\""},
+        {page, "class=\"theme-auto centre\""},
+        {page, hostile},
+        {page, "Grunt [x]"}},
+       {{page, "<svg"}, {page, "spectator"}, {page, "Kill charts by weapon"}, {page, "<script"}}},
+      {" /h /nk /c:", {page}, {{page, "<h3>Teams</h3>"}}, {{page, "Kill chart"}}},
+      {" /h /nc /c:", {page}, {{page, "<h3>Kill chart</h3>"}}, {{page, "<h3>Teams</h3>"}}},
+      {" /h /w /c:",
+       {page},
+       {{page, "<h3>Kill charts by weapon</h3>"}, {page, "rocket launcher</figcaption>"}},
+       {}},
+      {" /h /nk /w /c:", {page}, {}, {{page, "Kill chart"}}},
+      {" /h /b0 /c:", {page}, {{page, "class=\"byweapon\""}}, {{page, "<svg"}}},
+      {" /h /b1 /c:",
+       {page},
+       {{page, "<title>Kills by weapon, horizontal bars</title>"}, {page, "class=\"legend\""}},
+       {{page, "class=\"byweapon\""}, {page, "<path"}}},
+      {" /h /b2 /c:",
+       {page},
+       {{page, "<title>Kills by weapon, vertical bars</title>"}, {page, "rotate(-35"}},
+       {{page, "class=\"byweapon\""}}},
+      {" /h /b3 /c:",
+       {page},
+       {{page, "<title>Kills by weapon, pie</title>"}, {page, "<path d=\"M"}},
+       {{page, "class=\"byweapon\""}}},
+      {" /h /b7 /c:", {page}, {{page, "class=\"byweapon\""}}, {{page, "<svg"}}},
+      {" /h /nz /c:", {page}, {{page, "class=\"theme-auto left\""}}, {{page, "centre\""}}},
+      {" /h /d /c:", {page}, {{page, "spectator"}}, {}},
+      {" /h /c: /t2",
+       {page},
+       {{page, "Players</span> 2</li>"}},
+       {{page, ">3</td><th scope=\"row\""}}},
+      {" /c: /gk+",
+       {ways},
+       {{ways, "<?xml"}, {ways, "Ways+Kills"}, {ways, hostile}},
+       {{ways, "<script"}}},
+      {" /c: /gt+", {time}, {{time, "Kills/Time"}, {time, "<polyline"}}, {}},
+      {" /h /c: /gkt+",
+       {page, ways, time},
+       {{page, "<title>Ways+Kills: kills by weapon</title>"},
+        {page, "<title>Kills/Time: frags over the match</title>"}},
+       {{page, "<?xml"}, {page, "http:"}}},
+      {" /c: /lh", {console}, {{console, "l-chat"}}, {}},
+      {" /h /c: /lic", {page}, {}, {}},
+      {" /c:", {}, {}, {}},
+  };
+  for (const OutputCase& c : cases) {
+    RenderFacts facts;
+    facts.request = Request(c.tokens);
+    const stats::Match match = fixture::AsShown(fixture::RichMatch(false), facts.request);
+    facts.match = &match;
+    const auto planned = PlanHtmlOutputs(facts.request, "/out", "final");
+    std::vector<Text> names;
+    std::map<Text, Text> contents;
+    for (const auto& p : planned) {
+      ASSERT_TRUE(p.path.starts_with("/out")) << p.path;
+      names.push_back(p.path.substr(p.path.find_last_of("/\\") + 1));
+      contents[names.back()] = RenderHtmlOutput(p.what, facts);
+    }
+    EXPECT_EQ(names, c.files) << c.tokens;
+    for (const auto& [file, text] : c.must)
+      EXPECT_TRUE(Has(contents[file], text)) << c.tokens << ": " << file << " lacks " << text;
+    for (const auto& [file, text] : c.mustNot)
+      EXPECT_FALSE(Has(contents[file], text)) << c.tokens << ": " << file << " holds " << text;
+  }
+}
+
+TEST(ResultPage, EscapesTheConfigurationAndListsWhatItDidNotUnderstand) {
+  const stats::Match match = fixture::RichMatch(false);
+  RenderFacts f;
+  f.match = &match;
+  f.request = Request(" /h /c:/c/<k>.cfg");
+  f.config =
+      ParseConfig("title = Cup <final> & \"friends\"\nfoo<b> = 1\ntheme = dark\n", "/c/<k>.cfg");
+  f.createdFiles = {"/out/<final>.html"};
+  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  EXPECT_FALSE(Has(page, "<final>"));
+  EXPECT_FALSE(Has(page, "foo<b>"));
+  EXPECT_FALSE(Has(page, "<b>Dark"));
+  for (const char* text :
+       {"<title>Cup &lt;final&gt; &amp; &quot;friends&quot;</title>", "/c/&lt;k&gt;.cfg was read.",
+        "unknown setting &quot;foo&lt;b&gt;&quot; ignored", "theme = dark",
+        "class=\"theme-dark centre\"", "/out/&lt;final&gt;.html",
+        // the level title of the demo, escaped as well
+        "The &lt;b&gt;Dark&lt;/b&gt; Zone &amp; &quot;co&quot;"}) {
+    EXPECT_TRUE(Has(page, text)) << text;
+  }
+}
+
+TEST(ResultPage, SeriesShowsTheCombinedSectionFirstAndEveryWarning) {
+  const stats::Match match = fixture::RichMatch(true);
+  RenderFacts f;
+  f.match = &match;
+  f.request = Request(" /h /c:");
+  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  const std::size_t all = page.find(">All maps</h2>"), dm6 = page.find(">dm6</h2>"),
+                    e1m2 = page.find(">e1m2</h2>"), dm4 = page.find(">dm4</h2>");
+  ASSERT_NE(all, Text::npos);
+  EXPECT_LT(all, dm6);
+  EXPECT_LT(dm6, e1m2);
+  EXPECT_LT(e1m2, dm4);
+  for (const char* text :
+       {"final3.qwd could not be read",
+        "The demo final2.qwd is cut off (the last block announces 295 bytes", "The demo is cut off",
+        "the obituaries give 2 fewer frags",
+        "title=\"the obituaries give -2 against the scoreboard\"", "Demo</span> final2.qwd"}) {
+    EXPECT_TRUE(Has(page, text)) << text;
+  }
+  // The cut-off notice belongs to the two sections of the cut-off demo only.
+  EXPECT_EQ(Count(page, "The demo is cut off (the last block announces"), 2u);
+}
+
+TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
+  fixture::SectionBuilder b;
+  const int a = b.Add("Ann", 4, 4), c = b.Add("Cid", 13, 13);
+  for (int i = 0; i < 3; ++i) b.Kill(a, c, "rocket launcher", i);
+  b.Kill(c, a, "axe", 9);
+  b.Suicide(a, 10, false);
+  b.Suicide(a, 11, true);
+  const stats::Match m = fixture::OneSection(b.s);
+  RenderFacts f;
+  f.match = &m;
+  f.request = Request(" /h /w /c:");
+  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  for (const char* text :
+       {"title=\"Ann killed Cid 3 times\">3</td>", "title=\"Cid killed Ann 1 time\">1</td>",
+        "title=\"Ann killed themself 2 times\">2</td>",
+        // rows: Ann 3 of others, Cid 1; columns: Ann died 1 by others, Cid 3; all 4
+        "<td class=\"tot\">3</td></tr>", "<td class=\"tot\">1</td></tr>",
+        "<td class=\"tot\">1</td><td class=\"tot\">3</td><td class=\"tot all\">4</td>",
+        "<figcaption><span class=\"swatch\" style=\"--c:"}) {
+    EXPECT_TRUE(Has(page, text)) << text;
+  }
+  // Two weapons, two small charts beside the big one.
+  EXPECT_EQ(Count(page, "<table class=\"matrix\">"), 3u);
+}
+
+TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
+  const AnalyzerRequest r = Request(" /c: /gkt+");
+  const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
+  const RunColours colours(m);
+  const Text time = TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t");
+  EXPECT_EQ(Count(time, "class=\"mark\""), 2u);  // three sections: two changes
+  for (const char* map : {">dm6</text>", ">e1m2</text>", ">dm4</text>"})
+    EXPECT_TRUE(Has(time, map)) << map;
+  EXPECT_TRUE(Has(time, "prefers-color-scheme:dark"));
+  const Text ways = WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w");
+  // Every shown player's bar ends in their kill count, which the description repeats.
+  for (int i : RankedPlayers(m.combined)) {
+    const stats::Player& p = m.combined.players[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(Has(ways, PlainText(p.name) == fixture::kHostileName
+                              ? ""
+                              : PlainText(p.name) + ": " + std::to_string(p.kills) + " kills"))
+        << PlainText(p.name);
+  }
+  EXPECT_FALSE(Has(ways, "spectator"));
+}
+
+TEST(Graphs, EveryEndLabelOfTheTimeGraphStaysInThePicture) {
+  // Twelve players level at 0 at the end: their labels are stacked, all inside the picture.
+  fixture::SectionBuilder b;
+  b.s.duration = 100;
+  for (int i = 0; i < 12; ++i) b.Add("player" + std::to_string(i), 0, 0);
+  for (int i = 0; i < 12; ++i) b.Kill(i, (i + 1) % 12, "axe", 10 + i);
+  for (int i = 0; i < 12; ++i) b.Suicide(i, 50 + i, false);  // all back to 0, at the foot
+  b.s.players[11].timeline.clear();  // one whose score never changed in the recording
+  const stats::Match m = fixture::OneSection(b.s);
+  const Text svg = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
+  const std::size_t at = svg.find("viewBox=\"0 0 ");
+  ASSERT_NE(at, Text::npos);
+  const double height = std::stod(svg.substr(svg.find(' ', at + 13) + 1));
+  std::size_t labels = 0;
+  for (std::size_t t = svg.find("<text"); t != Text::npos; t = svg.find("<text", t + 1)) {
+    const std::size_t y = svg.find(" y=\"", t);
+    const double value = std::stod(svg.substr(y + 4));
+    EXPECT_GT(value, 0);
+    EXPECT_LT(value, height);
+    const std::size_t close = svg.find("</text>", t);
+    if (svg.substr(t, close - t).find(">player") != Text::npos) ++labels;
+  }
+  EXPECT_EQ(labels, 12u);
+}
+
+TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
+  const stats::Match m = fixture::RichMatch(false);
+  RenderFacts f;
+  f.match = &m;
+  f.request = Request(" /c: /lh");
+  const Text log = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
+  EXPECT_FALSE(Has(log, "<script"));
+  EXPECT_FALSE(Has(log, "<b>no re"));
+  for (const char* text : {"<li class=\"l-chat\"><span class=\"ts\">0:21.3</span><span "
+                           "class=\"kind\">chat</span><span class=\"tx\">&lt;script&gt;",
+                           "<li class=\"l-obituary\"><span class=\"ts\">0:20.0</span>",
+                           "<span class=\"alt\">Fight</span>!",
+                           "<li class=\"l-plain\"><span class=\"ts\">0:10.5</span>",
+                           "Obituaries (1)", "Chat (1)", "Other lines (8)", "Centre prints (1)"}) {
+    EXPECT_TRUE(Has(log, text)) << text;
+  }
+  // A kind the demo does not have gets no tick box.
+  stats::Match quiet = m;
+  quiet.demos[0].console.resize(8);
+  f.match = &quiet;
+  const Text plain = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
+  EXPECT_TRUE(Has(plain, "Other lines (8)"));
+  for (const char* absent : {"id=\"show-chat\"", "id=\"show-obituary\"", "id=\"show-centre\""}) {
+    EXPECT_FALSE(Has(plain, absent)) << absent;
+  }
+}
+
+TEST(FilesToOpen, EachOpenTokenOpensItsOwnKindOnce) {
+  const std::vector<CreatedFile> created = {
+      {OutputKind::ResultPage, "p.html"},  {OutputKind::Graph, "w.svg"},
+      {OutputKind::Graph, "t.svg"},        {OutputKind::Log, "x.log"},
+      {OutputKind::Log, "x-console.html"}, {OutputKind::Json, "x.json"},
+      {OutputKind::Log, "x.log"},  // the same file twice: opened once
+  };
+  const std::pair<Text, std::vector<Text>> cases[] = {
+      {" /c:", {}},
+      {" /a /c:", {"p.html", "w.svg", "t.svg", "x.log", "x-console.html"}},
+      {" /ah /c:", {"p.html"}},
+      {" /al /c:", {"x.log", "x-console.html"}},
+      {" /ag /c:", {"w.svg", "t.svg"}},
+      {" /ag /ah /c:", {"p.html", "w.svg", "t.svg"}},
+      {" /a /ag /ah /al /c:", {"p.html", "w.svg", "t.svg", "x.log", "x-console.html"}},
+  };
+  for (const auto& [tokens, files] : cases)
+    EXPECT_EQ(FilesToOpen(created, Request(tokens)), files) << tokens;
+  EXPECT_TRUE(FilesToOpen({{OutputKind::Json, "x.json"}}, Request(" /a /c:")).empty());
+  EXPECT_TRUE(FilesToOpen({}, Request(" /a /ah /c:")).empty());
+}
+
+}  // namespace
+}  // namespace kelbo
