@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "ErrorDisplay.h"
+#include "FormSupport.h"
+#include "Pictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -21,12 +23,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
       QSettings::setPath(format, QSettings::UserScope, toolkitSettings_.path());
   }
-  // The window's own icon at 1x and 2x: every size sent to the window system is decoded and
-  // converted at start-up, and the larger ones only serve the desktop, which reads the theme.
-  QIcon icon;
-  for (int size : {32, 64})
-    icon.addFile(QStringLiteral(":/art/icon%1.png").arg(size), QSize(size, size));
-  setWindowIcon(icon);
+  setStyle(CreateProgramStyle());
+  setWindowIcon(ProgramIcon());
   // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
   // it at this size and is itself provided by Liberation Sans where it is missing.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

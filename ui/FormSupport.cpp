@@ -3,9 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -90,16 +88,6 @@ void SetFontPixelSize(QWidget* window, int pixels) {
   window->setFont(font);
 }
 
-void UseTwiceSizePicture(QLabel* label, const char* twice) {
-  if (label->devicePixelRatioF() <= 1.0) return;
-  QPixmap pixmap(QString::fromLatin1(twice));
-  if (pixmap.isNull()) return;
-  // The reader already takes the ratio from the "@2x" in the name; said here so a renamed
-  // picture cannot be shown at twice the size.
-  pixmap.setDevicePixelRatio(2.0);
-  label->setPixmap(pixmap);
-}
-
 void FocusFirstInTabOrder(QWidget* window) {
   for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
     if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->window() == window &&
@@ -113,16 +101,61 @@ void FocusFirstInTabOrder(QWidget* window) {
 }  // namespace kelbo
 
 #include <QCheckBox>
+#include <QIconEngine>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 
 namespace kelbo {
 namespace {
 
-class ClassicCheckBoxStyle final : public QProxyStyle {
+// A standard picture of the style, made only when it is first drawn or measured. The menu
+// bar gives its overflow button such a picture when it is built, and making it decodes several
+// PNGs at start-up for a button that only shows when the menu does not fit.
+class DeferredStandardIcon final : public QIconEngine {
+ public:
+  DeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which)
+      : style_(style), which_(which) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_); }
+
+ private:
+  const QIcon& Icon() {
+    if (!made_ && style_) icon_ = style_->standardIcon(which_);
+    made_ = true;
+    return icon_;
+  }
+
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  QIcon icon_;
+  bool made_ = false;
+};
+
+class ProgramStyle final : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
+    // The classic check box: a 13-pixel box and a 4-pixel gap before the caption, the room the
+    // declared widths leave for it; the toolkit's own gap is wider and would clip the longer
+    // captions. Only the main window has check boxes.
     switch (metric) {
       case PM_IndicatorWidth:
       case PM_IndicatorHeight:
@@ -133,21 +166,27 @@ class ClassicCheckBoxStyle final : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new DeferredStandardIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
 };
 
 }  // namespace
 
-void UseClassicCheckBoxes(QWidget* window, int clientWidth) {
-  auto* style = new ClassicCheckBoxStyle;
-  style->setParent(window);
+QStyle* CreateProgramStyle() { return new ProgramStyle; }
+
+void FitCheckBoxCaptions(QWidget* window, int clientWidth) {
   for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
-    box->setStyle(style);
     // A few captions come out some pixels wider than the face they were measured in; those
     // boxes grow to the right by what is missing, never past the client area.
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
-    const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
     const int missing = box->fontMetrics().horizontalAdvance(box->text()) - room.width();
     if (missing <= 1) continue;  // the last glyph's side bearing may go
     const int limit = clientWidth - box->x();

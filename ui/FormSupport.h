@@ -1,7 +1,6 @@
 #pragma once
 
 class QKeyEvent;
-class QLabel;
 class QWidget;
 
 namespace kelbo {
@@ -37,19 +36,18 @@ void SetFontPixelSize(QWidget* window, int pixels);
 // Gives the focus to the first enabled control in the window's tab order.
 void FocusFirstInTabOrder(QWidget* window);
 
-// Icons find their @2x pictures by themselves; a label's pixmap does not. On a screen with more
-// than one device pixel per logical pixel, `label` shows the picture at `twice` (drawn at twice
-// the size) in the same logical place; otherwise, and if that picture is missing, it keeps the
-// one its form gave it. A 1x screen pays only for the comparison.
-void UseTwiceSizePicture(QLabel* label, const char* twice);
-
 }  // namespace kelbo
+
+class QStyle;
 
 namespace kelbo {
 
-// Gives the check boxes of `window` the classic 13-pixel box with a 4-pixel gap before the
-// caption, the room the declared widths leave for it; the toolkit's own gap is wider and would
-// clip the longer captions.
-void UseClassicCheckBoxes(QWidget* window, int clientWidth);
+// The program's style: the desktop's own with the classic check box, and the menu bar's
+// overflow picture made only if it is ever needed. Set once for the whole application before
+// any window is built, so no control needs a style of its own.
+QStyle* CreateProgramStyle();
+
+// Widens the check boxes whose captions do not fit their declared width, up to the client area.
+void FitCheckBoxCaptions(QWidget* window, int clientWidth);
 
 }  // namespace kelbo

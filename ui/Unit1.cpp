@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "FormSupport.h"
+#include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "ui_Unit1.h"
@@ -41,8 +42,8 @@ TForm1::TForm1(const Services& services, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   ui_->setupUi(this);
   SetFontPixelSize(this, 16);
-  UseClassicCheckBoxes(this, 600);
-  UseTwiceSizePicture(ui_->Image1, ":/art/banner@2x.png");
+  FitCheckBoxCaptions(this, 600);
+  ShowDeclaredPictures(this);
   // The legend is sized to its text.
   ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
   // The menu bar's height depends on the font; the window is the fixed client area plus it.

@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "FormSupport.h"
+#include "Pictures.h"
 #include "ui_Unit3.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   ui_->setupUi(this);
   SetFontPixelSize(this, 11);
-  UseTwiceSizePicture(ui_->Image1, ":/art/about-banner@2x.png");
   setAttribute(Qt::WA_QuitOnClose, false);
   // The credit lines are sized to their text, 13 pixels high.
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
@@ -51,6 +51,8 @@ void TForm3::setVisible(bool visible) {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
+  // The banner is decoded for the first showing, not while the window waits hidden.
+  if (!placed_) ShowDeclaredPictures(this);
   CentreAtFirstShowing(this, placed_);
   QDialog::showEvent(event);
 }
