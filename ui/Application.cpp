@@ -11,8 +11,6 @@
 #include <QIcon>
 #include <QSettings>
 
-#include <cstdio>
-
 namespace kelbo {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -39,7 +37,7 @@ Application::~Application() {
 
 bool Application::CreateForms(Services services) {
   if (!services.IsQuitting) services.IsQuitting = [this] { return quitting_; };
-  try {
+  return ShowErrorsOf(boxes_, [&] {
     form1_ = std::make_unique<TForm1>(services);
     Form1 = form1_.get();
     form1_->show();
@@ -49,15 +47,7 @@ bool Application::CreateForms(Services services) {
     form3_ = std::make_unique<TForm3>();
     Form3 = form3_.get();
     form1_->Attach(Form2, Form3);
-  } catch (const std::exception& error) {
-    if (boxes_) {
-      ShowError(*boxes_, error.what());
-    } else {
-      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
-    }
-    return false;
-  }
-  return true;
+  });
 }
 
 int Application::Run(Services services) {
@@ -66,17 +56,9 @@ int Application::Run(Services services) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    // The handler's remaining steps are skipped; the program carries on.
-    if (boxes_) {
-      ShowError(*boxes_, error.what());
-    } else {
-      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
-    }
-  }
-  return false;
+  bool handled = false;
+  ShowErrorsOf(boxes_, [&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 bool Application::event(QEvent* event) {

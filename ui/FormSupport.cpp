@@ -3,13 +3,44 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace kelbo {
+
+void SetTitleBarButtons(QWidget* window, bool maximizeBox) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint;
+  if (maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+}
+
+void KeyboardReturn::Note(const QWidget* taker) {
+  if (QWidget* active = QApplication::activeWindow(); active && active != taker) {
+    window_ = active;
+    return;
+  }
+  if (window_) return;
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) {
+      window_ = window;
+      return;
+    }
+  }
+}
+
+void KeyboardReturn::GiveBack() const {
+  if (window_ && window_->isVisible()) window_->activateWindow();
+}
+
+void FitWidthToText(QLabel* label) { label->resize(label->sizeHint().width(), label->height()); }
 
 void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

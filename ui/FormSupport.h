@@ -1,9 +1,46 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 class QKeyEvent;
-class QWidget;
+class QLabel;
 
 namespace kelbo {
+
+// The title bar of the program's fixed-size windows: the system menu, the minimize and close
+// boxes and, where asked for, the maximize box. Called before the form is built: changing a
+// window's flags rebuilds its focus chain.
+void SetTitleBarButtons(QWidget* window, bool maximizeBox);
+
+// Gives the keyboard back to the window that had it before a dialog or a secondary window took
+// it, as a window manager would; on a display without one the keyboard would go nowhere.
+class KeyboardReturn final {
+ public:
+  // Notes the window that has the keyboard now, other than `taker`. Right after a window
+  // closed none has it yet: then the one noted before stays, or else the main window.
+  void Note(const QWidget* taker = nullptr);
+  void GiveBack() const;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// Notes the keyboard's window when made and gives the keyboard back when it ends: around a
+// modal dialog.
+class ScopedKeyboardReturn final {
+ public:
+  ScopedKeyboardReturn() { keyboard_.Note(); }
+  ~ScopedKeyboardReturn() { keyboard_.GiveBack(); }
+  ScopedKeyboardReturn(const ScopedKeyboardReturn&) = delete;
+  ScopedKeyboardReturn& operator=(const ScopedKeyboardReturn&) = delete;
+
+ private:
+  KeyboardReturn keyboard_;
+};
+
+// A label's width follows its text; its height stays as declared.
+void FitWidthToText(QLabel* label);
 
 // Puts a window in the middle of the screen it is on, never left of or above the screen's
 // top-left corner.

@@ -25,6 +25,8 @@ class AboutWindowTest final : public QObject {
     QCOMPARE(w.In3<QLabel>("Image1")->geometry(), QRect(16, 6, 290, 100));
     QCOMPARE(w.In3<QPushButton>("Button1")->geometry(), QRect(112, 208, 97, 25));
     QCOMPARE(w.In3<QPushButton>("Button1")->text(), QStringLiteral("&OK"));
+    // The credit lines are measured for the window's first showing.
+    w.form3->show();
     const std::vector<std::pair<const char*, int>> lines{
         {"Label1", 112}, {"Label2", 136}, {"Label3", 160}, {"Label4", 184}};
     for (const auto& [name, top] : lines) {

@@ -45,7 +45,13 @@ class ConfigurationWindowTest final : public QObject {
     QCOMPARE(edit->geometry(), QRect(8, 24, 121, 21));
     auto* label = w.In2<QLabel>("Label1");
     QCOMPARE(label->text(), QStringLiteral("Kelbo Program File"));
-    QCOMPARE(label->geometry(), QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
+    // Measured for the window's first showing.
+    QRect shownLabel;
+    ShowAndRun(w, [&] {
+      shownLabel = label->geometry();
+      w.form2->close();
+    });
+    QCOMPARE(shownLabel, QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
     QCOMPARE(w.In2<QPushButton>("Button1")->text(), QStringLiteral("&Ok"));
     QCOMPARE(w.In2<QPushButton>("Button2")->text(), QStringLiteral("&Cancel"));
     QCOMPARE(w.In2<QPushButton>("Button3")->text(), QStringLiteral("&Browse"));
