@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 class AboutWindowTest final : public QObject {
   Q_OBJECT
@@ -78,15 +78,15 @@ class AboutWindowTest final : public QObject {
     w.form3->move(moved);
     QTest::keyClick(ok, Qt::Key_Escape);
     QVERIFY(w.form3->isVisible());
-    if (how == "click") {
+    if (how == QLatin1String("click")) {
       ok->click();
-    } else if (how == "enter") {
+    } else if (how == QLatin1String("enter")) {
       QTest::keyClick(ok, Qt::Key_Return);
-    } else if (how == "o") {
+    } else if (how == QLatin1String("o")) {
       QTest::keyClick(ok, Qt::Key_O);
-    } else if (how == "alt-o") {
+    } else if (how == QLatin1String("alt-o")) {
       QTest::keyClick(ok, Qt::Key_O, Qt::AltModifier);
-    } else if (how == "alt-f4") {
+    } else if (how == QLatin1String("alt-f4")) {
       QTest::keyClick(ok, Qt::Key_F4, Qt::AltModifier);
     } else {
       w.form3->close();

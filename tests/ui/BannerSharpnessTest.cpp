@@ -1,11 +1,11 @@
-#include "Pictures.h"
 #include "QtTestSupport.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QPixmap>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 // Run twice by CTest: once on a screen at 200 % and once at 100 %. Either way each banner
 // takes the same 290x100 logical place; on the dense screen it must come from a picture with

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 namespace {
 
@@ -80,7 +80,7 @@ class ConfigurationWindowTest final : public QObject {
     QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QString());
     QVERIFY(!w.In2<QPushButton>("Button1")->isEnabled());
 
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/games/kelbo/kelbo1.exe"));
     QVERIFY(w.In2<QPushButton>("Button1")->isEnabled());
@@ -94,7 +94,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void OkStoresAndCloses() {
     Windows w;
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     const bool ran = ShowAndRun(w, [&] {
       w.In2<QPushButton>("Button3")->click();
       w.In2<QPushButton>("Button1")->click();
@@ -117,7 +117,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void AFailedStoreLeavesTheWindowShown() {
     Windows w;
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     w.onStore = [] { throw ERegistryException("Failed to set data for 'Kelbo Config File'"); };
     bool stillShown = false;
     ShowAndRun(w, [&] {
@@ -167,7 +167,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void EscAndEnterCloseNothing() {
     Windows w;
-    w.dialogs.Confirm({"/k/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/k/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     bool afterEsc = false;
     bool afterEnterOnPath = false;
@@ -189,7 +189,7 @@ class ConfigurationWindowTest final : public QObject {
   // Alt+F4 is the system menu's Close: the window closes as by Cancel, from any control.
   void AltF4ClosesAsCancel() {
     Windows w;
-    w.dialogs.Confirm({"/k/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/k/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     bool shownAfter = true;
     ShowAndRun(w, [&] {
