@@ -9,10 +9,11 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
+source scripts/jobs.sh
 seconds="${KELBO_FUZZ_SECONDS:-5}"
 build=build/fuzz
 cmake --preset fuzz
-cmake --build "$build" -j"${KELBO_JOBS:-8}" --target hive_fuzz
+cmake --build "$build" -j"$KELBO_JOBS" --target hive_fuzz
 
 work="$build/fuzz-work/hive"
 mkdir -p "$work"

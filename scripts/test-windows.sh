@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/jobs.sh
 build=build/windows
-jobs="${KELBO_JOBS:-8}"
+jobs=$KELBO_JOBS
 
 cmake --preset windows
 cmake --build "$build" -j"$jobs"
