@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSettings>
 
 namespace kelbo {
@@ -57,8 +58,22 @@ int Application::Run(Services services) {
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
-  ShowErrorsOf(boxes_, [&] { handled = QApplication::notify(receiver, event); });
+  ShowErrorsOf(boxes_, [&] {
+    handled = PressedByAltLetter(receiver, event) || QApplication::notify(receiver, event);
+  });
   return handled;
+}
+
+bool Application::PressedByAltLetter(QObject* receiver, QEvent* event) {
+  // Before the control with the focus sees the key: a text field would take it as its own.
+  if (event->type() != QEvent::KeyPress || !receiver->isWidgetType()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::ShiftModifier) != Qt::AltModifier) return false;
+  QWidget* window = static_cast<QWidget*>(receiver)->window();
+  if (!qobject_cast<TForm1*>(window) && !qobject_cast<TForm2*>(window) &&
+      !qobject_cast<TForm3*>(window))
+    return false;
+  return PressAccessLetter(window, key);
 }
 
 bool Application::event(QEvent* event) {

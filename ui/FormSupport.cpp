@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -77,9 +78,17 @@ QChar AccessLetter(const QString& caption) {
 
 bool PressAccessLetter(QWidget* form, const QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::ShiftModifier;
-  if (mods != Qt::NoModifier || event->text().size() != 1) return false;
-  if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
-  const QChar letter = event->text().at(0).toUpper();
+  const bool alt = mods == Qt::AltModifier;
+  if (mods != Qt::NoModifier && !alt) return false;
+  // Alone, a letter typed into a text field is the field's.
+  if (!alt && qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+  const int key = event->key();
+  QChar letter;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    letter = QChar(key);
+  } else if (event->text().size() == 1) {
+    letter = event->text().at(0).toUpper();
+  }
   if (!letter.isLetterOrNumber()) return false;
   const auto buttons = form->findChildren<QAbstractButton*>();
   for (QAbstractButton* button : buttons) {
@@ -111,6 +120,11 @@ bool HandleDialogKey(QWidget* dialog, const QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return true;
   return CloseOnAltF4(dialog, event) || PressFocusedButton(dialog, event) ||
          PressAccessLetter(dialog, event);
+}
+
+void TakeAccessLetters(QWidget* form) {
+  const auto buttons = form->findChildren<QAbstractButton*>();
+  for (QAbstractButton* button : buttons) button->setShortcut(QKeySequence());
 }
 
 void SetFontPixelSize(QWidget* window, int pixels) {

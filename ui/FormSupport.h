@@ -49,10 +49,18 @@ void CentreOnScreen(QWidget* window);
 // Centres the window at its first showing only; later showings keep the place it was left at.
 void CentreAtFirstShowing(QWidget* window, bool& placed);
 
-// A plain letter presses the enabled, visible button of `form` whose caption underlines that
-// letter, when the focus is not in a text field: the keys a user of the original windows
-// expects. True when a button was pressed.
+// A letter presses the enabled, visible button of `form` whose caption underlines it: with Alt
+// wherever the focus is, alone when the focus is not in a text field, as a user of the
+// original windows expects. A disabled button's letter is used up and does nothing. True when
+// the key was taken.
 bool PressAccessLetter(QWidget* form, const QKeyEvent* event);
+
+// Takes the underlined letters of the buttons of `form` away from the toolkit's shortcuts, so
+// that only PressAccessLetter presses them, in the window that was given the key. The toolkit
+// matches a shortcut against the window it has last seen become active, and that lags behind
+// the keyboard while a window is just getting it: Alt+C meant for the configuration window as
+// it came up pressed the main window's Clear (blocked behind it) and the window stayed.
+void TakeAccessLetters(QWidget* form);
 
 // Enter presses the button that has the focus, as on the platform the windows come from;
 // neither of our dialogs has a default button that would take it otherwise.

@@ -14,6 +14,7 @@ TForm2::TForm2(const Services& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TForm2>()), services_(services) {
   SetTitleBarButtons(this, true);
   ui_->setupUi(this);
+  TakeAccessLetters(this);
   SetFontPixelSize(this, 11);
   setAttribute(Qt::WA_QuitOnClose, false);
 }

@@ -14,6 +14,7 @@ TForm3* Form3 = nullptr;
 TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm3>()) {
   SetTitleBarButtons(this, true);
   ui_->setupUi(this);
+  TakeAccessLetters(this);
   SetFontPixelSize(this, 11);
   setAttribute(Qt::WA_QuitOnClose, false);
 }

@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,23 @@ class ConfigurationWindowTest final : public QObject {
     QVERIFY(afterEnterOnPath);
     QVERIFY(w.stores.empty());
     QVERIFY(!w.form2->isVisible());
+  }
+
+  // A key goes to the window it is given to, even while the toolkit still counts another
+  // window as the active one, as it does for a moment when a window has just got the keyboard.
+  // Alt+C then pressed the main window's Clear instead of this window's Cancel.
+  void AltLetterActsInTheWindowGivenTheKey() {
+    Windows w;
+    QVERIFY(w.ShowMain());
+    auto* writeHtml = w.form1->findChild<QCheckBox*>(QStringLiteral("CheckBox12"));
+    writeHtml->toggle();  // a change Clear would undo
+    w.form2->show();
+    QApplication::setActiveWindow(w.form1.get());
+    QCOMPARE(QApplication::activeWindow(), w.form1.get());
+    QTest::keyClick(w.In2<QPushButton>("Button2"), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!w.form2->isVisible());
+    QVERIFY(!writeHtml->isChecked());
+    QCOMPARE(w.form1->Request().options.Checked(Switch::CheckBox12), false);
   }
 
   // Alt+F4 is the system menu's Close: the window closes as by Cancel, from any control.
