@@ -39,6 +39,20 @@ class ScopedKeyboardReturn final {
   KeyboardReturn keyboard_;
 };
 
+// Builds a window from its form file as every window of the program is built: the title bar
+// first (changing a window's flags rebuilds its focus chain), then the declared look, the
+// buttons' access letters taken from the toolkit, and the font height in pixels, so the
+// declared geometry fits its captions whatever the screen's logical dots per inch. A secondary
+// window (with a maximize box) only hides when closed; closing it does not end the program.
+template <typename Form, typename FormFile>
+void BuildForm(Form* form, FormFile& formFile, bool secondary, int fontPixels) {
+  SetTitleBarButtons(form, secondary);
+  formFile.setupUi(form);
+  TakeAccessLetters(form);
+  SetFontPixelSize(form, fontPixels);
+  if (secondary) form->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
 // A label's width follows its text; its height stays as declared.
 void FitWidthToText(QLabel* label);
 

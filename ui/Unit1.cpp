@@ -30,10 +30,7 @@ const QStringList& TForm1::DemoFilters() {
 
 TForm1::TForm1(const Services& services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), services_(services) {
-  SetTitleBarButtons(this, false);
-  ui_->setupUi(this);
-  TakeAccessLetters(this);
-  SetFontPixelSize(this, 16);
+  BuildForm(this, *ui_, false, 16);
   FitCheckBoxCaptions(this, 600);
   ShowDeclaredPictures(this);
   FitWidthToText(ui_->Label1);

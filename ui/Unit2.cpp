@@ -12,11 +12,7 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(const Services& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TForm2>()), services_(services) {
-  SetTitleBarButtons(this, true);
-  ui_->setupUi(this);
-  TakeAccessLetters(this);
-  SetFontPixelSize(this, 11);
-  setAttribute(Qt::WA_QuitOnClose, false);
+  BuildForm(this, *ui_, true, 11);
 }
 
 TForm2::~TForm2() = default;

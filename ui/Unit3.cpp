@@ -12,11 +12,7 @@ namespace kelbo {
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm3>()) {
-  SetTitleBarButtons(this, true);
-  ui_->setupUi(this);
-  TakeAccessLetters(this);
-  SetFontPixelSize(this, 11);
-  setAttribute(Qt::WA_QuitOnClose, false);
+  BuildForm(this, *ui_, true, 11);
 }
 
 TForm3::~TForm3() = default;

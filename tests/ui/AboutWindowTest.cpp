@@ -7,12 +7,10 @@
 using namespace kelbo;
 using namespace kelbo::testing;
 
-class AboutWindowTest final : public QObject {
+class AboutWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void DeclaresItsLook() {
     Windows w;

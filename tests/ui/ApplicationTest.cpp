@@ -97,14 +97,12 @@ class FailingReceiver final : public QObject {
 
 }  // namespace
 
-class ApplicationTest final : public QObject {
+class ApplicationTest final : public WatchedTest {
   Q_OBJECT
 
   Application& App() { return *static_cast<Application*>(QCoreApplication::instance()); }
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void NamesItselfWithoutChangingCaptions() {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kelbo Dravlon"));

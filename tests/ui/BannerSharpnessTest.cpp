@@ -10,12 +10,10 @@ using namespace kelbo::testing;
 // Run twice by CTest: once on a screen at 200 % and once at 100 %. Either way each banner
 // takes the same 290x100 logical place; on the dense screen it must come from a picture with
 // twice the pixels, or it is drawn enlarged and soft.
-class BannerSharpnessTest final : public QObject {
+class BannerSharpnessTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void BannersMatchTheScreen_data() {
     QTest::addColumn<QString>("window");

@@ -26,12 +26,10 @@ bool ShowAndRun(Windows& w, std::function<void()> steps) {
 
 }  // namespace
 
-class ConfigurationWindowTest final : public QObject {
+class ConfigurationWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsEmptyWithOkUnavailable() {
     Windows w;

@@ -56,12 +56,10 @@ void OpenDemo(Windows& w, const QString& file) {
 
 }  // namespace
 
-class MainWindowTest final : public QObject {
+class MainWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsWithTheDeclaredLook() {
     Windows w;

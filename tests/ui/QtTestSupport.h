@@ -41,6 +41,15 @@ class WarningWatch final {
   static inline QStringList warnings_;
 };
 
+// The base of every window test class: each test fails if it caused a Qt warning.
+class WatchedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { WarningWatch::Install(); }
+  void cleanup() { WarningWatch::ExpectNone(); }
+};
+
 // Answers the file dialogs from a queue and remembers what each was asked to show.
 class FakeFileDialogs final : public FileDialogs {
  public:
