@@ -94,8 +94,16 @@ bool PressAccessLetter(QWidget* form, const QKeyEvent* event) {
   for (QAbstractButton* button : buttons) {
     if (button->window() != form || AccessLetter(button->text()) != letter) continue;
     if (!button->isVisible()) continue;
-    // A disabled button ignores its letter, and the key is used up all the same.
-    if (button->isEnabled()) button->click();
+    // A disabled button ignores its letter, and the key is used up all the same. With Alt the
+    // button shows itself pressed a moment and acts from the event loop, as a toolkit shortcut
+    // does: a dialog it opens does not run inside the handling of this key.
+    if (button->isEnabled()) {
+      if (alt) {
+        button->animateClick();
+      } else {
+        button->click();
+      }
+    }
     return true;
   }
   return false;
