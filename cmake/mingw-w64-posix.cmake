@@ -9,5 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Test programs run under wine; gtest_discover_tests and CTest pick this up.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test programs run under wine, through a wrapper that tells wine's own failures to start from
+# the tests' failures; gtest_discover_tests and CTest pick this up.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-test.sh)

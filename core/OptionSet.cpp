@@ -9,25 +9,26 @@ struct SwitchFacts {
   const char* caption;
   bool startChecked;
   bool startEnabled;
+  bool hasRule = false;  // RunRule has a case for it
 };
 
-// Captions, start values and start states of CheckBox1 to CheckBox22, in control order.
+// Captions, start values, start states and rules of CheckBox1 to CheckBox22, in control order.
 constexpr std::array<SwitchFacts, kSwitchCount> kSwitchFacts{{
     {"Open HTML after analysis", false, false},
     {"Open log(s) after analysis", false, false},
-    {"Kills by weapons chart type (0-3)", false, true},
-    {"Use custom config file", false, true},
+    {"Kills by weapons chart type (0-3)", false, true, true},
+    {"Use custom config file", false, true, true},
     {"Don't delete \"nullplayers\"", false, true},
     {"Don't output clan info.", false, true},
     {"Don't output killcharts", false, true},
     {"Single demo analysis", false, true},
     {"Show killchart for each weapon", false, true},
-    {"Write log(s)", true, true},
-    {"Only output top X players", false, true},
+    {"Write log(s)", true, true, true},
+    {"Only output top X players", false, true, true},
     {"Write results to HTML-file(s)", true, true},
-    {"Open all created files after analysis", true, true},
+    {"Open all created files after analysis", true, true, true},
     {"Open graph(s) after analysis", false, false},
-    {"Write graph(s)", true, true},
+    {"Write graph(s)", true, true, true},
     {"Ways+Kills", true, true},
     {"Kelbo", true, true},
     {"Console", false, true},
@@ -54,6 +55,8 @@ OptionSet::OptionSet() {
 }
 
 bool OptionSet::StartChecked(Switch s) { return FactsOf(s).startChecked; }
+
+bool OptionSet::HasRule(Switch s) { return FactsOf(s).hasRule; }
 
 const char* OptionSet::Caption(Switch s) { return FactsOf(s).caption; }
 

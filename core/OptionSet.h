@@ -83,6 +83,8 @@ class OptionSet final {
   void SpeedButton2Click();
 
   static bool StartChecked(Switch s);
+  // Whether a change of the switch runs a rule that enables or disables other entries.
+  static bool HasRule(Switch s);
   static const char* Caption(Switch s);
 
   friend bool operator==(const OptionSet&, const OptionSet&) = default;

@@ -11,10 +11,11 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
+source scripts/jobs.sh
 seconds="${KELBO_FUZZ_SECONDS:-5}"
 build=build/fuzz
 cmake --preset fuzz
-cmake --build "$build" -j"${KELBO_JOBS:-8}"
+cmake --build "$build" -j"$KELBO_JOBS"
 
 for name in hive demo grammar; do
   work="$build/fuzz-work/$name"

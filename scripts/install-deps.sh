@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-  # build; the analyzer's pages come from templates (a header-only library)
-  build-essential cmake pkg-config clang libclang-rt-14-dev libkainjow-mustache-dev
+  # build; the analyzer's pages come from templates (a header-only library); clang-format checks
+  # the code's layout
+  build-essential cmake pkg-config clang libclang-rt-14-dev libkainjow-mustache-dev clang-format
   # tests
   googletest libgtest-dev libgmock-dev
   # the window layer

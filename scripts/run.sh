@@ -4,11 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/jobs.sh
 
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
 cmake --preset release
-cmake --build --preset release -j "$jobs" --target kelbo-dravlon kelbo_analyzer
+cmake --build --preset release -j "$KELBO_JOBS" --target kelbo-dravlon kelbo_analyzer
 
 program=build/release/ui/kelbo-dravlon
 if [ ! -x "$program" ]; then

@@ -12,10 +12,9 @@ build=${1:-build/release}
 program=$build/ui/kelbo-dravlon
 if [ ! -x "$program" ]; then
   bash scripts/install-deps.sh
-  jobs=$(nproc)
-  [ "$jobs" -gt 8 ] && jobs=8
+  source scripts/jobs.sh
   cmake --preset release
-  cmake --build --preset release -j "$jobs" --target kelbo-dravlon
+  cmake --build --preset release -j "$KELBO_JOBS" --target kelbo-dravlon
   program=build/release/ui/kelbo-dravlon
 fi
 for tool in Xvfb xdotool import; do

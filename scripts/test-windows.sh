@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/jobs.sh
 build=build/windows
-jobs="${KELBO_JOBS:-8}"
+jobs=$KELBO_JOBS
 
 cmake --preset windows
 cmake --build "$build" -j"$jobs"
@@ -33,11 +34,10 @@ timeout 240 wineboot --init </dev/null >/dev/null 2>&1 || {
   exit 1
 }
 
-# Under parallel load wine now and then ends a test program before it prints a line (no
-# output, failed in a hundredth of a second), whichever program it is; such a case gets up to
-# two more tries. A case that really fails fails every time.
+# Each test runs once; only a program that wine ended before it printed anything is started
+# again, by cmake/wine-test.sh.
 set +e
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:3 </dev/null
+ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null
 status=$?
 set -e
 exit "$status"

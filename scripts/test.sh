@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Windows build of the Qt-free layers under wine,
-# every fuzzer for a few seconds, the Qt-free layers under sanitizers, then the
-# whole Linux build under CTest, whose summary closes the output. Installs what it needs first.
+# Builds everything and runs every test: the format check, the Windows build of the Qt-free
+# layers under wine, every fuzzer for a few seconds, the Qt-free layers under sanitizers, then
+# the whole Linux build under CTest, whose summary closes the output. Installs what it needs
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/jobs.sh
+jobs=$KELBO_JOBS
 
-# KELBO_JOBS bounds the parallel jobs on a shared machine, as in the scripts this one calls.
-jobs="${KELBO_JOBS:-$(nproc)}"
-[ "$jobs" -gt 8 ] && jobs=8
-export KELBO_JOBS="$jobs"
-
+bash scripts/check-format.sh
 bash scripts/test-windows.sh
 bash scripts/fuzz.sh
 

@@ -1,15 +1,16 @@
 #include "Application.h"
 
 #include "ErrorDisplay.h"
+#include "FormSupport.h"
+#include "Pictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSettings>
-
-#include <cstdio>
 
 namespace kelbo {
 
@@ -21,12 +22,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
       QSettings::setPath(format, QSettings::UserScope, toolkitSettings_.path());
   }
-  // The window's own icon at 1x and 2x: every size sent to the window system is decoded and
-  // converted at start-up, and the larger ones only serve the desktop, which reads the theme.
-  QIcon icon;
-  for (int size : {32, 64})
-    icon.addFile(QStringLiteral(":/art/icon%1.png").arg(size), QSize(size, size));
-  setWindowIcon(icon);
+  setStyle(CreateProgramStyle());
+  setWindowIcon(ProgramIcon());
   // The small windows are drawn in the classic dialog face; Arial is metric-compatible with
   // it at this size and is itself provided by Liberation Sans where it is missing.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -41,7 +38,7 @@ Application::~Application() {
 
 bool Application::CreateForms(Services services) {
   if (!services.IsQuitting) services.IsQuitting = [this] { return quitting_; };
-  try {
+  return ShowErrorsOf(boxes_, [&] {
     form1_ = std::make_unique<TForm1>(services);
     Form1 = form1_.get();
     form1_->show();
@@ -51,15 +48,7 @@ bool Application::CreateForms(Services services) {
     form3_ = std::make_unique<TForm3>();
     Form3 = form3_.get();
     form1_->Attach(Form2, Form3);
-  } catch (const std::exception& error) {
-    if (boxes_) {
-      ShowError(*boxes_, error.what());
-    } else {
-      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
-    }
-    return false;
-  }
-  return true;
+  });
 }
 
 int Application::Run(Services services) {
@@ -68,17 +57,23 @@ int Application::Run(Services services) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    // The handler's remaining steps are skipped; the program carries on.
-    if (boxes_) {
-      ShowError(*boxes_, error.what());
-    } else {
-      std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
-    }
-  }
-  return false;
+  bool handled = false;
+  ShowErrorsOf(boxes_, [&] {
+    handled = PressedByAltLetter(receiver, event) || QApplication::notify(receiver, event);
+  });
+  return handled;
+}
+
+bool Application::PressedByAltLetter(QObject* receiver, QEvent* event) {
+  // Before the control with the focus sees the key: a text field would take it as its own.
+  if (event->type() != QEvent::KeyPress || !receiver->isWidgetType()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::ShiftModifier) != Qt::AltModifier) return false;
+  QWidget* window = static_cast<QWidget*>(receiver)->window();
+  if (!qobject_cast<TForm1*>(window) && !qobject_cast<TForm2*>(window) &&
+      !qobject_cast<TForm3*>(window))
+    return false;
+  return PressAccessLetter(window, key);
 }
 
 bool Application::event(QEvent* event) {

@@ -40,6 +40,9 @@ class Application final : public QApplication {
   bool event(QEvent* event) override;
 
  private:
+  // Alt with a button's underlined letter, in one of the program's windows.
+  static bool PressedByAltLetter(QObject* receiver, QEvent* event);
+
   // Where the toolkit keeps what its file dialog remembers (folders, views): for this run
   // only, since the program keeps nothing but its two settings.
   QTemporaryDir toolkitSettings_;

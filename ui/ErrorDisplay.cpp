@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace kelbo {
 
 Text ErrorBoxText(Text message) {
@@ -10,14 +12,18 @@ Text ErrorBoxText(Text message) {
   return message;
 }
 
-void ShowError(MessageBoxes& boxes, const Text& message) {
+void ShowError(MessageBoxes* boxes, const Text& message) {
+  if (!boxes) {
+    std::fprintf(stderr, "%s\n", ErrorBoxText(message).c_str());
+    return;
+  }
   MessageRequest box;
   box.owner = QApplication::activeWindow();
   box.caption = QString::fromLatin1(kApplicationTitle);
-  box.text = QString::fromLocal8Bit(ErrorBoxText(message));
+  box.text = FromText(ErrorBoxText(message));
   box.buttons = QMessageBox::Ok;
   box.icon = QMessageBox::Critical;
-  boxes.Show(box);
+  boxes->Show(box);
 }
 
 }  // namespace kelbo

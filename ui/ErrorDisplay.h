@@ -3,6 +3,8 @@
 #include "Ports.h"
 #include "core/Text.h"
 
+#include <exception>
+
 namespace kelbo {
 
 // The application's title: its error boxes' caption and the main window's.
@@ -13,7 +15,21 @@ inline constexpr const char* kApplicationTitle = "Kelbo Dravlon";
 Text ErrorBoxText(Text message);
 
 // The application's error display: the message in a box captioned with the application's
-// title, with the stop icon and one OK button, over whatever window is active.
-void ShowError(MessageBoxes& boxes, const Text& message);
+// title, with the stop icon and one OK button, over whatever window is active. With no boxes
+// (before the program has wired them) the message goes to the standard error instead.
+void ShowError(MessageBoxes* boxes, const Text& message);
+
+// Runs `action` as an event handler runs: an error escaping it skips the rest of it, is shown
+// by the error display and goes no further. False when that happened.
+template <typename Action>
+bool ShowErrorsOf(MessageBoxes* boxes, Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& error) {
+    ShowError(boxes, error.what());
+  }
+  return false;
+}
 
 }  // namespace kelbo

@@ -3,15 +3,45 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace kelbo {
+
+void SetTitleBarButtons(QWidget* window, bool maximizeBox) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint;
+  if (maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+}
+
+void KeyboardReturn::Note(const QWidget* taker) {
+  if (QWidget* active = QApplication::activeWindow(); active && active != taker) {
+    window_ = active;
+    return;
+  }
+  if (window_) return;
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) {
+      window_ = window;
+      return;
+    }
+  }
+}
+
+void KeyboardReturn::GiveBack() const {
+  if (window_ && window_->isVisible()) window_->activateWindow();
+}
+
+void FitWidthToText(QLabel* label) { label->resize(label->sizeHint().width(), label->height()); }
 
 void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -48,16 +78,32 @@ QChar AccessLetter(const QString& caption) {
 
 bool PressAccessLetter(QWidget* form, const QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::ShiftModifier;
-  if (mods != Qt::NoModifier || event->text().size() != 1) return false;
-  if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
-  const QChar letter = event->text().at(0).toUpper();
+  const bool alt = mods == Qt::AltModifier;
+  if (mods != Qt::NoModifier && !alt) return false;
+  // Alone, a letter typed into a text field is the field's.
+  if (!alt && qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+  const int key = event->key();
+  QChar letter;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    letter = QChar(key);
+  } else if (event->text().size() == 1) {
+    letter = event->text().at(0).toUpper();
+  }
   if (!letter.isLetterOrNumber()) return false;
   const auto buttons = form->findChildren<QAbstractButton*>();
   for (QAbstractButton* button : buttons) {
     if (button->window() != form || AccessLetter(button->text()) != letter) continue;
     if (!button->isVisible()) continue;
-    // A disabled button ignores its letter, and the key is used up all the same.
-    if (button->isEnabled()) button->click();
+    // A disabled button ignores its letter, and the key is used up all the same. With Alt the
+    // button shows itself pressed a moment and acts from the event loop, as a toolkit shortcut
+    // does: a dialog it opens does not run inside the handling of this key.
+    if (button->isEnabled()) {
+      if (alt) {
+        button->animateClick();
+      } else {
+        button->click();
+      }
+    }
     return true;
   }
   return false;
@@ -84,20 +130,15 @@ bool HandleDialogKey(QWidget* dialog, const QKeyEvent* event) {
          PressAccessLetter(dialog, event);
 }
 
+void TakeAccessLetters(QWidget* form) {
+  const auto buttons = form->findChildren<QAbstractButton*>();
+  for (QAbstractButton* button : buttons) button->setShortcut(QKeySequence());
+}
+
 void SetFontPixelSize(QWidget* window, int pixels) {
   QFont font = window->font();
   font.setPixelSize(pixels);
   window->setFont(font);
-}
-
-void UseTwiceSizePicture(QLabel* label, const char* twice) {
-  if (label->devicePixelRatioF() <= 1.0) return;
-  QPixmap pixmap(QString::fromLatin1(twice));
-  if (pixmap.isNull()) return;
-  // The reader already takes the ratio from the "@2x" in the name; said here so a renamed
-  // picture cannot be shown at twice the size.
-  pixmap.setDevicePixelRatio(2.0);
-  label->setPixmap(pixmap);
 }
 
 void FocusFirstInTabOrder(QWidget* window) {
@@ -113,16 +154,61 @@ void FocusFirstInTabOrder(QWidget* window) {
 }  // namespace kelbo
 
 #include <QCheckBox>
+#include <QIconEngine>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 
 namespace kelbo {
 namespace {
 
-class ClassicCheckBoxStyle final : public QProxyStyle {
+// A standard picture of the style, made only when it is first drawn or measured. The menu
+// bar gives its overflow button such a picture when it is built, and making it decodes several
+// PNGs at start-up for a button that only shows when the menu does not fit.
+class DeferredStandardIcon final : public QIconEngine {
+ public:
+  DeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which)
+      : style_(style), which_(which) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_); }
+
+ private:
+  const QIcon& Icon() {
+    if (!made_ && style_) icon_ = style_->standardIcon(which_);
+    made_ = true;
+    return icon_;
+  }
+
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  QIcon icon_;
+  bool made_ = false;
+};
+
+class ProgramStyle final : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
+    // The classic check box: a 13-pixel box and a 4-pixel gap before the caption, the room the
+    // declared widths leave for it; the toolkit's own gap is wider and would clip the longer
+    // captions. Only the main window has check boxes.
     switch (metric) {
       case PM_IndicatorWidth:
       case PM_IndicatorHeight:
@@ -133,21 +219,27 @@ class ClassicCheckBoxStyle final : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new DeferredStandardIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
 };
 
 }  // namespace
 
-void UseClassicCheckBoxes(QWidget* window, int clientWidth) {
-  auto* style = new ClassicCheckBoxStyle;
-  style->setParent(window);
+QStyle* CreateProgramStyle() { return new ProgramStyle; }
+
+void FitCheckBoxCaptions(QWidget* window, int clientWidth) {
   for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
-    box->setStyle(style);
     // A few captions come out some pixels wider than the face they were measured in; those
     // boxes grow to the right by what is missing, never past the client area.
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
-    const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
     const int missing = box->fontMetrics().horizontalAdvance(box->text()) - room.width();
     if (missing <= 1) continue;  // the last glyph's side bearing may go
     const int limit = clientWidth - box->x();

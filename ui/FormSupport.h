@@ -1,10 +1,60 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 class QKeyEvent;
 class QLabel;
-class QWidget;
 
 namespace kelbo {
+
+// The title bar of the program's fixed-size windows: the system menu, the minimize and close
+// boxes and, where asked for, the maximize box. Called before the form is built: changing a
+// window's flags rebuilds its focus chain.
+void SetTitleBarButtons(QWidget* window, bool maximizeBox);
+
+// Gives the keyboard back to the window that had it before a dialog or a secondary window took
+// it, as a window manager would; on a display without one the keyboard would go nowhere.
+class KeyboardReturn final {
+ public:
+  // Notes the window that has the keyboard now, other than `taker`. Right after a window
+  // closed none has it yet: then the one noted before stays, or else the main window.
+  void Note(const QWidget* taker = nullptr);
+  void GiveBack() const;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// Notes the keyboard's window when made and gives the keyboard back when it ends: around a
+// modal dialog.
+class ScopedKeyboardReturn final {
+ public:
+  ScopedKeyboardReturn() { keyboard_.Note(); }
+  ~ScopedKeyboardReturn() { keyboard_.GiveBack(); }
+  ScopedKeyboardReturn(const ScopedKeyboardReturn&) = delete;
+  ScopedKeyboardReturn& operator=(const ScopedKeyboardReturn&) = delete;
+
+ private:
+  KeyboardReturn keyboard_;
+};
+
+// Builds a window from its form file as every window of the program is built: the title bar
+// first (changing a window's flags rebuilds its focus chain), then the declared look, the
+// buttons' access letters taken from the toolkit, and the font height in pixels, so the
+// declared geometry fits its captions whatever the screen's logical dots per inch. A secondary
+// window (with a maximize box) only hides when closed; closing it does not end the program.
+template <typename Form, typename FormFile>
+void BuildForm(Form* form, FormFile& formFile, bool secondary, int fontPixels) {
+  SetTitleBarButtons(form, secondary);
+  formFile.setupUi(form);
+  TakeAccessLetters(form);
+  SetFontPixelSize(form, fontPixels);
+  if (secondary) form->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+// A label's width follows its text; its height stays as declared.
+void FitWidthToText(QLabel* label);
 
 // Puts a window in the middle of the screen it is on, never left of or above the screen's
 // top-left corner.
@@ -13,10 +63,18 @@ void CentreOnScreen(QWidget* window);
 // Centres the window at its first showing only; later showings keep the place it was left at.
 void CentreAtFirstShowing(QWidget* window, bool& placed);
 
-// A plain letter presses the enabled, visible button of `form` whose caption underlines that
-// letter, when the focus is not in a text field: the keys a user of the original windows
-// expects. True when a button was pressed.
+// A letter presses the enabled, visible button of `form` whose caption underlines it: with Alt
+// wherever the focus is, alone when the focus is not in a text field, as a user of the
+// original windows expects. A disabled button's letter is used up and does nothing. True when
+// the key was taken.
 bool PressAccessLetter(QWidget* form, const QKeyEvent* event);
+
+// Takes the underlined letters of the buttons of `form` away from the toolkit's shortcuts, so
+// that only PressAccessLetter presses them, in the window that was given the key. The toolkit
+// matches a shortcut against the window it has last seen become active, and that lags behind
+// the keyboard while a window is just getting it: Alt+C meant for the configuration window as
+// it came up pressed the main window's Clear (blocked behind it) and the window stayed.
+void TakeAccessLetters(QWidget* form);
 
 // Enter presses the button that has the focus, as on the platform the windows come from;
 // neither of our dialogs has a default button that would take it otherwise.
@@ -37,19 +95,18 @@ void SetFontPixelSize(QWidget* window, int pixels);
 // Gives the focus to the first enabled control in the window's tab order.
 void FocusFirstInTabOrder(QWidget* window);
 
-// Icons find their @2x pictures by themselves; a label's pixmap does not. On a screen with more
-// than one device pixel per logical pixel, `label` shows the picture at `twice` (drawn at twice
-// the size) in the same logical place; otherwise, and if that picture is missing, it keeps the
-// one its form gave it. A 1x screen pays only for the comparison.
-void UseTwiceSizePicture(QLabel* label, const char* twice);
-
 }  // namespace kelbo
+
+class QStyle;
 
 namespace kelbo {
 
-// Gives the check boxes of `window` the classic 13-pixel box with a 4-pixel gap before the
-// caption, the room the declared widths leave for it; the toolkit's own gap is wider and would
-// clip the longer captions.
-void UseClassicCheckBoxes(QWidget* window, int clientWidth);
+// The program's style: the desktop's own with the classic check box, and the menu bar's
+// overflow picture made only if it is ever needed. Set once for the whole application before
+// any window is built, so no control needs a style of its own.
+QStyle* CreateProgramStyle();
+
+// Widens the check boxes whose captions do not fit their declared width, up to the client area.
+void FitCheckBoxCaptions(QWidget* window, int clientWidth);
 
 }  // namespace kelbo

@@ -15,6 +15,11 @@ class QWidget;
 
 namespace kelbo {
 
+// The one place where the program's 8-bit texts meet Qt's: in the local 8-bit encoding, as the
+// analyzer and the settings store read and write them.
+inline QString FromText(const Text& text) { return QString::fromLocal8Bit(text); }
+inline Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
 // What a file-open dialog is asked to show.
 struct FileDialogRequest {
   enum class Accept { ExistingFiles, AnyFile };

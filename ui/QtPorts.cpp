@@ -1,38 +1,11 @@
 #include "QtPorts.h"
 
-#include <QApplication>
+#include "FormSupport.h"
+
 #include <QFileDialog>
-#include <QMainWindow>
-#include <QPointer>
 
 namespace kelbo {
 namespace {
-
-// The window that has the keyboard. Right after a window closed none has it yet, and the
-// keyboard belongs back in the main window.
-QWidget* KeyboardWindow() {
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  const auto windows = QApplication::topLevelWidgets();
-  for (QWidget* window : windows) {
-    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
-  }
-  return nullptr;
-}
-
-// Gives the keyboard back to the window that had it before a dialog, as a window manager
-// would; without one (a bare virtual display) the keyboard would otherwise go nowhere.
-class KeyboardReturn final {
- public:
-  KeyboardReturn() : window_(KeyboardWindow()) {}
-  ~KeyboardReturn() {
-    if (window_ && window_->isVisible()) window_->activateWindow();
-  }
-  KeyboardReturn(const KeyboardReturn&) = delete;
-  KeyboardReturn& operator=(const KeyboardReturn&) = delete;
-
- private:
-  QPointer<QWidget> window_;
-};
 
 // The entry the dialog reports as selected. With the patterns hidden, this Qt reports the
 // entry as shown, without its patterns.
@@ -51,7 +24,7 @@ int FilterIndex(const QStringList& filters, const QString& selected) {
 }  // namespace
 
 std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& request) {
-  const KeyboardReturn keyboardReturn;
+  const ScopedKeyboardReturn keyboard;
   QFileDialog dialog(request.owner, request.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails, request.hideDetails);
@@ -75,7 +48,7 @@ std::optional<FileDialogAnswer> QtFileDialogs::Open(const FileDialogRequest& req
 }
 
 QMessageBox::StandardButton QtMessageBoxes::Show(const MessageRequest& request) {
-  const KeyboardReturn keyboardReturn;
+  const ScopedKeyboardReturn keyboard;
   // Qt never leaves a caption empty on X11: it puts the application's name there instead. A
   // lone blank is what an empty caption looks like.
   const QString caption = request.caption.isEmpty() ? QStringLiteral(" ") : request.caption;

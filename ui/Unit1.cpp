@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "FormSupport.h"
+#include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "ui_Unit1.h"
@@ -15,15 +16,9 @@ namespace kelbo {
 
 TForm1* Form1 = nullptr;
 
-namespace {
-
-QString FromText(const Text& text) { return QString::fromLocal8Bit(text); }
-Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-}  // namespace
-
 // The shown descriptions name the patterns in capitals, while the patterns match any case, as
-// a Windows dialog would.
+// a Windows dialog would. "Quake @ Demo File" is the Quake 2 entry exactly as the program has
+// always shown it (a slipped Shift on the "2"): users know it so, and it is not corrected.
 const QStringList& TForm1::DemoFilters() {
   static const QStringList filters{
       QStringLiteral("Quake 1 Demo File (*.DEM) (*.[dD][eE][mM])"),
@@ -35,25 +30,17 @@ const QStringList& TForm1::DemoFilters() {
 
 TForm1::TForm1(const Services& services, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), services_(services) {
-  // Before the form is built: changing the flags of a window rebuilds its focus chain.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  ui_->setupUi(this);
-  SetFontPixelSize(this, 16);
-  UseClassicCheckBoxes(this, 600);
-  UseTwiceSizePicture(ui_->Image1, ":/art/banner@2x.png");
-  // The legend is sized to its text.
-  ui_->Label1->resize(ui_->Label1->sizeHint().width(), ui_->Label1->height());
+  BuildForm(this, *ui_, false, 16);
+  FitCheckBoxCaptions(this, 600);
+  ShowDeclaredPictures(this);
+  FitWidthToText(ui_->Label1);
   // The menu bar's height depends on the font; the window is the fixed client area plus it.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   for (int n = 1; n <= kSwitchCount; ++n) {
     const Switch s = SwitchAt(n);
-    // The six switches with rules are bound through their handlers in the form file.
-    if (s == Switch::CheckBox3 || s == Switch::CheckBox4 || s == Switch::CheckBox10 ||
-        s == Switch::CheckBox11 || s == Switch::CheckBox13 || s == Switch::CheckBox15)
-      continue;
+    // The switches with rules are bound through their handlers in the form file.
+    if (OptionSet::HasRule(s)) continue;
     connect(CheckBox(s), &QCheckBox::toggled, this, [this, s] { SwitchToggled(s); });
   }
   for (int n = 1; n <= kFieldCount; ++n) {
@@ -82,14 +69,16 @@ QLineEdit* TForm1::Edit(Field f) const {
 }
 
 void TForm1::Perform(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
+  // The widgets show what the model holds before an error box comes up over them.
+  ShowErrorsOf(services_.messageBoxes, [&] {
+    try {
+      action();
+    } catch (...) {
+      MirrorModel();
+      throw;
+    }
     MirrorModel();
-    ShowError(*services_.messageBoxes, error.what());
-    return;
-  }
-  MirrorModel();
+  });
 }
 
 void TForm1::MirrorModel() {

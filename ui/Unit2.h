@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FormSupport.h"
 #include "Ports.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
@@ -40,8 +40,7 @@ class TForm2 final : public QDialog {
   Services services_;
   // The name last chosen in the program file dialog, offered the next time.
   QString openDialog1FileName_;
-  // The window that had the keyboard when this one was shown.
-  QPointer<QWidget> returnTo_;
+  KeyboardReturn keyboard_;
   bool placed_ = false;
 };
 

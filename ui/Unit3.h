@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FormSupport.h"
+
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
@@ -35,8 +36,7 @@ class TForm3 final : public QDialog {
  private:
   std::unique_ptr<Ui::TForm3> ui_;
   bool placed_ = false;
-  // The window that had the keyboard when this one was shown.
-  QPointer<QWidget> returnTo_;
+  KeyboardReturn keyboard_;
 };
 
 extern TForm3* Form3;

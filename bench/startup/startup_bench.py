@@ -5,7 +5,7 @@ Both programs run on one private Xvfb, alternating, for several rounds. For each
 the time from just before the spawn to the first exposed and painted top-level window (marked
 inside the process by the preloaded FirstFrameMark library, which then ends the process) and
 the peak resident memory the kernel reports for the child. Prints the medians and the two
-ratios program / baseline; the target is at most 1.2 for both.
+ratios program / baseline; the target is at most 1.1 for both.
 
 Usage: startup_bench.py --program P --baseline B --preload libkelbo_first_frame.so [--rounds N]
 """
@@ -42,7 +42,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--baseline", required=True)
     parser.add_argument("--preload", required=True)
-    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--rounds", type=int, default=41)
     args = parser.parse_args()
     try:
         display = xsession.Display()
@@ -76,8 +76,8 @@ def main():
     print("rounds: %d, medians" % args.rounds)
     print("  first frame: kelbo-dravlon %.1f ms, bare window %.1f ms" % (t["program"], t["baseline"]))
     print("  peak memory: kelbo-dravlon %d kB, bare window %d kB" % (m["program"], m["baseline"]))
-    print("start-up time ratio: %.3f (target <= 1.2)" % (t["program"] / t["baseline"]))
-    print("peak memory ratio:   %.3f (target <= 1.2)" % (m["program"] / m["baseline"]))
+    print("start-up time ratio: %.3f (target <= 1.1)" % (t["program"] / t["baseline"]))
+    print("peak memory ratio:   %.3f (target <= 1.1)" % (m["program"] / m["baseline"]))
     return 0
 
 

@@ -150,6 +150,25 @@ TEST(OptionSet, EnabledNeverChangesAValue) {
   EXPECT_EQ(o.GetText(Field::Edit1), "");
 }
 
+// The window binds a switch through its handler exactly when the model says it has a rule; a
+// switch whose change moves no other entry must not claim one, and none that does may lack it.
+TEST(OptionSet, HasRuleMarksTheSwitchesWhoseChangeMovesOtherEntries) {
+  const auto enabledStates = [](const OptionSet& o) {
+    std::vector<bool> states;
+    for (int n = 1; n <= kSwitchCount; ++n) states.push_back(o.Enabled(SwitchAt(n)));
+    for (int n = 1; n <= kFieldCount; ++n) states.push_back(o.Enabled(FieldAt(n)));
+    states.push_back(o.Button1Enabled());
+    return states;
+  };
+  const std::vector<bool> start = enabledStates(OptionSet());
+  for (int n = 1; n <= kSwitchCount; ++n) {
+    SCOPED_TRACE("CheckBox" + std::to_string(n));
+    OptionSet o;
+    o.SetChecked(SwitchAt(n), !o.Checked(SwitchAt(n)));
+    EXPECT_EQ(OptionSet::HasRule(SwitchAt(n)), enabledStates(o) != start);
+  }
+}
+
 TEST(OptionSet, ResetFromAnyStateGivesTheStartValues) {
   OptionSet o;
   for (int n = 1; n <= kSwitchCount; ++n) {

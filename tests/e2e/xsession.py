@@ -207,8 +207,11 @@ class Display:
                 continue
             if attrs.map_state != _IS_VIEWABLE:
                 continue
-            found.append(Window(wid, self._Title(wid), attrs.x, attrs.y, attrs.width,
-                                attrs.height, attrs.override_redirect))
+            title = self._Title(wid)
+            if title:
+                self._titles[wid] = title
+            found.append(Window(wid, title, attrs.x, attrs.y, attrs.width, attrs.height,
+                                attrs.override_redirect))
         return found
 
     def _Title(self, wid):
@@ -252,7 +255,9 @@ class Display:
             self._x.XNextEvent(self._dpy, ctypes.byref(event))
             wid = event.pad[5]
             if event.type == _MAP_NOTIFY:
-                self._titles[wid] = self._Title(wid)
+                # Events are read when asked for: a window may be gone by then, its title with
+                # it, so the title last seen for it stands in.
+                self._titles[wid] = self._Title(wid) or self._titles.get(wid, "")
                 # override_redirect follows the window in the event: popups, menus, tool tips.
                 popup = bool(ctypes.c_int.from_buffer(event, 6 * ctypes.sizeof(ctypes.c_long)).value)
                 self._seen.append(("map", self._titles[wid], popup))

@@ -5,6 +5,7 @@ if(WIN32)
 else()
   add_library(kelbo_registry_fixture STATIC RegistryFixture_posix.cpp)
 endif()
+kelbo_export_headers(kelbo_registry_fixture tests/platform FILES RegistryFixture.h)
 target_link_libraries(kelbo_registry_fixture PUBLIC kelbo_options kelbo_registry GTest::gtest)
 
 # Under Windows the cases share the one real HKEY_CURRENT_USER, so they must not run at once.

@@ -5,14 +5,12 @@
 #include <QPushButton>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
-class AboutWindowTest final : public QObject {
+class AboutWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void DeclaresItsLook() {
     Windows w;
@@ -25,6 +23,8 @@ class AboutWindowTest final : public QObject {
     QCOMPARE(w.In3<QLabel>("Image1")->geometry(), QRect(16, 6, 290, 100));
     QCOMPARE(w.In3<QPushButton>("Button1")->geometry(), QRect(112, 208, 97, 25));
     QCOMPARE(w.In3<QPushButton>("Button1")->text(), QStringLiteral("&OK"));
+    // The credit lines are measured for the window's first showing.
+    w.form3->show();
     const std::vector<std::pair<const char*, int>> lines{
         {"Label1", 112}, {"Label2", 136}, {"Label3", 160}, {"Label4", 184}};
     for (const auto& [name, top] : lines) {
@@ -76,15 +76,15 @@ class AboutWindowTest final : public QObject {
     w.form3->move(moved);
     QTest::keyClick(ok, Qt::Key_Escape);
     QVERIFY(w.form3->isVisible());
-    if (how == "click") {
+    if (how == QLatin1String("click")) {
       ok->click();
-    } else if (how == "enter") {
+    } else if (how == QLatin1String("enter")) {
       QTest::keyClick(ok, Qt::Key_Return);
-    } else if (how == "o") {
+    } else if (how == QLatin1String("o")) {
       QTest::keyClick(ok, Qt::Key_O);
-    } else if (how == "alt-o") {
+    } else if (how == QLatin1String("alt-o")) {
       QTest::keyClick(ok, Qt::Key_O, Qt::AltModifier);
-    } else if (how == "alt-f4") {
+    } else if (how == QLatin1String("alt-f4")) {
       QTest::keyClick(ok, Qt::Key_F4, Qt::AltModifier);
     } else {
       w.form3->close();

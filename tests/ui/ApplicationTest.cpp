@@ -1,7 +1,7 @@
-#include "Display.h"
-#include "ErrorDisplay.h"
-#include "QtPorts.h"
 #include "QtTestSupport.h"
+#include "ui/Display.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/QtPorts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,9 +18,71 @@
 #include <stdexcept>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 namespace {
+
+// Empty files of these names in `dir`.
+bool MakeFiles(const QTemporaryDir& dir, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+  }
+  return true;
+}
+
+// Drives the real file dialog from inside its showing, as a user would, and notes what it
+// showed: its title, its list of file types with the one selected, and the names it listed
+// once at least `listedAtLeast` were there. Then it turns to the type `chooseEntry` (when not
+// negative), types `typed` into the name field and confirms; with nothing to type it cancels.
+struct FileDialogDriver {
+  int listedAtLeast = 1;
+  int chooseEntry = -1;
+  QString typed;
+
+  bool shown = false;
+  QString title;
+  QStringList entries;
+  int selectedEntry = -1;
+  QStringList listed;
+
+  std::optional<FileDialogAnswer> Open(const FileDialogRequest& request) {
+    QTimer::singleShot(0, [this] { Drive(); });
+    QtFileDialogs dialogs;
+    return dialogs.Open(request);
+  }
+
+ private:
+  void Drive() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    title = dialog->windowTitle();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; types && i < types->count(); ++i) entries << types->itemText(i);
+    if (types) selectedEntry = types->currentIndex();
+    if (auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+      (void)QTest::qWaitFor(
+          [&] { return view->model()->rowCount(view->rootIndex()) >= listedAtLeast; }, 5000);
+      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+    }
+    if (types && chooseEntry >= 0) {
+      // As the user's choice in the list of types does.
+      types->setCurrentIndex(chooseEntry);
+      Q_EMIT types->activated(chooseEntry);
+    }
+    if (typed.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->selectAll();
+    QTest::keyClicks(name, typed);
+    // As the user's Open button does.
+    QMetaObject::invokeMethod(dialog, "accept");
+  }
+};
 
 // An object whose handler fails, as a handler does when the registry refuses a write.
 class FailingReceiver final : public QObject {
@@ -35,14 +97,12 @@ class FailingReceiver final : public QObject {
 
 }  // namespace
 
-class ApplicationTest final : public QObject {
+class ApplicationTest final : public WatchedTest {
   Q_OBJECT
 
   Application& App() { return *static_cast<Application*>(QCoreApplication::instance()); }
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void NamesItselfWithoutChangingCaptions() {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kelbo Dravlon"));
@@ -100,43 +160,24 @@ class ApplicationTest final : public QObject {
   void DemoDialogListsDemosOfAnyCase() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char* name : {"a.dem", "B.DEM", "c.Dem", "d.qwd", "e.txt"}) {
-      QFile file(dir.filePath(QString::fromLatin1(name)));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QtFileDialogs dialogs;
+    QVERIFY(MakeFiles(dir, {"a.dem", "B.DEM", "c.Dem", "d.qwd", "e.txt"}));
     FileDialogRequest request;
     request.title = QStringLiteral("Open Quake 1/2/QW Demo File");
     request.nameFilters = TForm1::DemoFilters();
     request.hideDetails = true;
     request.accept = FileDialogRequest::Accept::ExistingFiles;
     request.initialName = dir.filePath(QStringLiteral("a.dem"));
-    QStringList entries;
-    QStringList listed;
-    QString title;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      title = dialog->windowTitle();
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      for (int i = 0; types && i < types->count(); ++i) entries << types->itemText(i);
-      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000);
-      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
-        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
-      // Typed as a user would.
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      name->selectAll();
-      QTest::keyClicks(name, QStringLiteral("B.DEM"));
-      // As the user's Open button does.
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
-    QCOMPARE(title, QStringLiteral("Open Quake 1/2/QW Demo File"));
-    QCOMPARE(entries, (QStringList{"Quake 1 Demo File (*.DEM)", "QuakeWorld Demo File (*.QWD)",
-                                   "Quake @ Demo File (*.DM2)"}));
-    listed.sort();
-    QCOMPARE(listed, (QStringList{"B.DEM", "a.dem", "c.Dem"}));
+    FileDialogDriver driver;
+    driver.listedAtLeast = 3;
+    driver.typed = QStringLiteral("B.DEM");
+    const std::optional<FileDialogAnswer> answer = driver.Open(request);
+    QCOMPARE(driver.title, QStringLiteral("Open Quake 1/2/QW Demo File"));
+    QCOMPARE(driver.entries, (QStringList{QStringLiteral("Quake 1 Demo File (*.DEM)"),
+                                          QStringLiteral("QuakeWorld Demo File (*.QWD)"),
+                                          QStringLiteral("Quake @ Demo File (*.DM2)")}));
+    driver.listed.sort();
+    QCOMPARE(driver.listed, (QStringList{QStringLiteral("B.DEM"), QStringLiteral("a.dem"),
+                                         QStringLiteral("c.Dem")}));
     QVERIFY(answer);
     QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("B.DEM"))});
     QCOMPARE(answer->filterIndex, 0);
@@ -158,39 +199,19 @@ class ApplicationTest final : public QObject {
     QFETCH(QString, listedFirst);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char* name : {"a.dem", "d.qwd", "f.dm2"}) {
-      QFile file(dir.filePath(QString::fromLatin1(name)));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QtFileDialogs dialogs;
+    QVERIFY(MakeFiles(dir, {"a.dem", "d.qwd", "f.dm2"}));
     FileDialogRequest request;
     request.nameFilters = TForm1::DemoFilters();
     request.hideDetails = true;
     request.filterIndex = given;
     request.accept = FileDialogRequest::Accept::ExistingFiles;
     request.initialName = dir.filePath(listedFirst);
-    int selected = -1;
-    QStringList listed;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      selected = types->currentIndex();
-      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 1; }, 5000);
-      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
-        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
-      // As the user's choice in the list of types does.
-      types->setCurrentIndex(chosen);
-      Q_EMIT types->activated(chosen);
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      name->selectAll();
-      QTest::keyClicks(name, QStringLiteral("a.dem"));
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
-    QCOMPARE(selected, given);
-    QCOMPARE(listed, QStringList{listedFirst});
+    FileDialogDriver driver;
+    driver.chooseEntry = chosen;
+    driver.typed = QStringLiteral("a.dem");
+    const std::optional<FileDialogAnswer> answer = driver.Open(request);
+    QCOMPARE(driver.selectedEntry, given);
+    QCOMPARE(driver.listed, QStringList{listedFirst});
     QVERIFY(answer);
     QCOMPARE(answer->filterIndex, chosen);
   }
@@ -202,18 +223,12 @@ class ApplicationTest final : public QObject {
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
     QVERIFY(qtOwn.contains(QLatin1String(".home")));
     QFile::remove(qtOwn);
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      shown = true;
-      dialog->reject();
-    });
-    QtFileDialogs dialogs;
     FileDialogRequest request;
     request.initialName = QDir::tempPath() + QStringLiteral("/kelbo1.exe");
-    QVERIFY(!dialogs.Open(request));
-    QVERIFY(shown);
+    FileDialogDriver driver;
+    driver.listedAtLeast = 0;
+    QVERIFY(!driver.Open(request));
+    QVERIFY(driver.shown);
     QVERIFY(!QFile::exists(qtOwn));
   }
 
@@ -221,13 +236,9 @@ class ApplicationTest final : public QObject {
   void ProgramDialogListsTheAnalyzerOnly() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char* name : {"kelbo1.exe", "KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"}) {
-      QFile file(dir.filePath(QString::fromLatin1(name)));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(MakeFiles(dir, {"kelbo1.exe", "KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"}));
     FakeFileDialogs fakes;
     FakeMessageBoxes boxes;
-    QtFileDialogs dialogs;
     Services services;
     services.fileDialogs = &fakes;
     services.messageBoxes = &boxes;
@@ -236,27 +247,15 @@ class ApplicationTest final : public QObject {
     QMetaObject::invokeMethod(&form, "Button3Click");
     FileDialogRequest request = fakes.requests.at(0);
     request.initialName = dir.filePath(QStringLiteral("kelbo1.exe"));
-    QStringList entries;
-    QStringList listed;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      for (int i = 0; types && i < types->count(); ++i) entries << types->itemText(i);
-      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-      (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
-      for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
-        listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
-      // A name that does not exist is accepted.
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      name->selectAll();
-      QTest::keyClicks(name, QStringLiteral("missing.exe"));
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-    const std::optional<FileDialogAnswer> answer = dialogs.Open(request);
-    QCOMPARE(entries, QStringList{QStringLiteral("Kelbo Program File (kelbo1.exe)")});
-    listed.sort();
-    QCOMPARE(listed, (QStringList{"KELBO1.EXE", "kelbo1.exe"}));
+    FileDialogDriver driver;
+    driver.listedAtLeast = 2;
+    // A name that does not exist is accepted.
+    driver.typed = QStringLiteral("missing.exe");
+    const std::optional<FileDialogAnswer> answer = driver.Open(request);
+    QCOMPARE(driver.entries, QStringList{QStringLiteral("Kelbo Program File (kelbo1.exe)")});
+    driver.listed.sort();
+    QCOMPARE(driver.listed,
+             (QStringList{QStringLiteral("KELBO1.EXE"), QStringLiteral("kelbo1.exe")}));
     QVERIFY(answer);
     QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("missing.exe"))});
   }

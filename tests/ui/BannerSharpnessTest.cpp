@@ -1,21 +1,19 @@
-#include "FormSupport.h"
 #include "QtTestSupport.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QPixmap>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 // Run twice by CTest: once on a screen at 200 % and once at 100 %. Either way each banner
 // takes the same 290x100 logical place; on the dense screen it must come from a picture with
 // twice the pixels, or it is drawn enlarged and soft.
-class BannerSharpnessTest final : public QObject {
+class BannerSharpnessTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void BannersMatchTheScreen_data() {
     QTest::addColumn<QString>("window");
@@ -50,17 +48,34 @@ class BannerSharpnessTest final : public QObject {
     QCOMPARE(drawn, pixmap.toImage().convertToFormat(QImage::Format_RGB32));
   }
 
-  // A missing twice-size picture leaves the label its own picture instead of a blank.
-  void KeepsItsPictureWithoutTheTwin() {
-    QLabel label;
-    const QPixmap own(QStringLiteral(":/art/banner.png"));
-    QVERIFY(!own.isNull());
-    label.setPixmap(own);
-    UseTwiceSizePicture(&label, ":/art/no-such-banner@2x.png");
-    QCOMPARE(label.pixmap().cacheKey(), own.cacheKey());
-    // And where one exists, the label takes it only on a dense screen.
-    UseTwiceSizePicture(&label, ":/art/about-banner@2x.png");
-    QCOMPARE(label.pixmap().size(), label.devicePixelRatioF() > 1 ? QSize(580, 200) : own.size());
+  // The stored pictures are the committed drawings, pixel for pixel, whatever the build made of
+  // them.
+  void StoresTheDrawingsUnchanged_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"banner", "banner@2x", "about-banner", "about-banner@2x", "icon32", "icon64", "run",
+          "run-disabled@2x", "clear", "clear-disabled", "open", "open-disabled@2x"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void StoresTheDrawingsUnchanged() {
+    QFETCH(QString, name);
+    const QImage drawn(QStringLiteral(KELBO_ART_DIR "/") + name + QStringLiteral(".png"));
+    QVERIFY(!drawn.isNull());
+    const bool twice = name.endsWith(QLatin1String("@2x"));
+    const QPixmap stored = Picture(twice ? name.chopped(3) : name, twice ? 2.0 : 1.0);
+    QCOMPARE(stored.devicePixelRatio(), twice ? 2.0 : 1.0);
+    QCOMPARE(stored.toImage().convertToFormat(QImage::Format_ARGB32),
+             drawn.convertToFormat(QImage::Format_ARGB32));
+  }
+
+  // A picture with no twice-size drawing is shown as it is on a dense screen; an unknown one
+  // is nothing.
+  void FallsBackToTheOneSizeThereIs() {
+    const QPixmap icon = Picture(u"icon32", 2.0);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(icon.devicePixelRatio(), 1.0);
+    QVERIFY(Picture(u"no-such-banner", 2.0).isNull());
+    QVERIFY(Picture(u"no-such-banner", 1.0).isNull());
   }
 };
 

@@ -1,12 +1,13 @@
 #include "QtTestSupport.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 namespace {
 
@@ -25,12 +26,10 @@ bool ShowAndRun(Windows& w, std::function<void()> steps) {
 
 }  // namespace
 
-class ConfigurationWindowTest final : public QObject {
+class ConfigurationWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsEmptyWithOkUnavailable() {
     Windows w;
@@ -45,7 +44,13 @@ class ConfigurationWindowTest final : public QObject {
     QCOMPARE(edit->geometry(), QRect(8, 24, 121, 21));
     auto* label = w.In2<QLabel>("Label1");
     QCOMPARE(label->text(), QStringLiteral("Kelbo Program File"));
-    QCOMPARE(label->geometry(), QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
+    // Measured for the window's first showing.
+    QRect shownLabel;
+    ShowAndRun(w, [&] {
+      shownLabel = label->geometry();
+      w.form2->close();
+    });
+    QCOMPARE(shownLabel, QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
     QCOMPARE(w.In2<QPushButton>("Button1")->text(), QStringLiteral("&Ok"));
     QCOMPARE(w.In2<QPushButton>("Button2")->text(), QStringLiteral("&Cancel"));
     QCOMPARE(w.In2<QPushButton>("Button3")->text(), QStringLiteral("&Browse"));
@@ -74,7 +79,7 @@ class ConfigurationWindowTest final : public QObject {
     QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QString());
     QVERIFY(!w.In2<QPushButton>("Button1")->isEnabled());
 
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/games/kelbo/kelbo1.exe"));
     QVERIFY(w.In2<QPushButton>("Button1")->isEnabled());
@@ -88,7 +93,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void OkStoresAndCloses() {
     Windows w;
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     const bool ran = ShowAndRun(w, [&] {
       w.In2<QPushButton>("Button3")->click();
       w.In2<QPushButton>("Button1")->click();
@@ -111,7 +116,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void AFailedStoreLeavesTheWindowShown() {
     Windows w;
-    w.dialogs.Confirm({"/games/kelbo/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     w.onStore = [] { throw ERegistryException("Failed to set data for 'Kelbo Config File'"); };
     bool stillShown = false;
     ShowAndRun(w, [&] {
@@ -161,7 +166,7 @@ class ConfigurationWindowTest final : public QObject {
 
   void EscAndEnterCloseNothing() {
     Windows w;
-    w.dialogs.Confirm({"/k/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/k/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     bool afterEsc = false;
     bool afterEnterOnPath = false;
@@ -180,10 +185,27 @@ class ConfigurationWindowTest final : public QObject {
     QVERIFY(!w.form2->isVisible());
   }
 
+  // A key goes to the window it is given to, even while the toolkit still counts another
+  // window as the active one, as it does for a moment when a window has just got the keyboard.
+  // Alt+C then pressed the main window's Clear instead of this window's Cancel.
+  void AltLetterActsInTheWindowGivenTheKey() {
+    Windows w;
+    QVERIFY(w.ShowMain());
+    auto* writeHtml = w.form1->findChild<QCheckBox*>(QStringLiteral("CheckBox12"));
+    writeHtml->toggle();  // a change Clear would undo
+    w.form2->show();
+    QApplication::setActiveWindow(w.form1.get());
+    QCOMPARE(QApplication::activeWindow(), w.form1.get());
+    QTest::keyClick(w.In2<QPushButton>("Button2"), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!w.form2->isVisible());
+    QVERIFY(!writeHtml->isChecked());
+    QCOMPARE(w.form1->Request().options.Checked(Switch::CheckBox12), false);
+  }
+
   // Alt+F4 is the system menu's Close: the window closes as by Cancel, from any control.
   void AltF4ClosesAsCancel() {
     Windows w;
-    w.dialogs.Confirm({"/k/kelbo1.exe"});
+    w.dialogs.Confirm({QStringLiteral("/k/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
     bool shownAfter = true;
     ShowAndRun(w, [&] {

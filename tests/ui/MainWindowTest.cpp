@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 using namespace kelbo;
-using namespace kelbo::test;
+using namespace kelbo::testing;
 
 namespace {
 
@@ -37,14 +37,15 @@ QString MirrorMismatch(const Windows& w) {
       return QStringLiteral("CheckBox%1 enabled").arg(n);
   }
   for (int n = 1; n <= kFieldCount; ++n) {
-    if (EditOf(w, n)->text().toStdString() != o.GetText(FieldAt(n)))
+    if (ToText(EditOf(w, n)->text()) != o.GetText(FieldAt(n)))
       return QStringLiteral("Edit%1 text").arg(n);
     if (EditOf(w, n)->isEnabled() != o.Enabled(FieldAt(n)))
       return QStringLiteral("Edit%1 enabled").arg(n);
   }
-  if (w.In1<QPushButton>("Button1")->isEnabled() != o.Button1Enabled()) return "Button1";
+  if (w.In1<QPushButton>("Button1")->isEnabled() != o.Button1Enabled())
+    return QStringLiteral("Button1");
   if (w.In1<QToolButton>("SpeedButton1")->isEnabled() != o.SpeedButton1Enabled())
-    return "SpeedButton1";
+    return QStringLiteral("SpeedButton1");
   return {};
 }
 
@@ -55,12 +56,10 @@ void OpenDemo(Windows& w, const QString& file) {
 
 }  // namespace
 
-class MainWindowTest final : public QObject {
+class MainWindowTest final : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { WarningWatch::Install(); }
-  void cleanup() { WarningWatch::ExpectNone(); }
 
   void StartsWithTheDeclaredLook() {
     Windows w;
@@ -75,7 +74,7 @@ class MainWindowTest final : public QObject {
     QCOMPARE(w.form1->font().family(), QStringLiteral("Arial"));
     QCOMPARE(w.form1->font().pixelSize(), 16);
     for (int n = 1; n <= kSwitchCount; ++n) {
-      QCOMPARE(Box(w, n)->text().toStdString(), Text(OptionSet::Caption(SwitchAt(n))));
+      QCOMPARE(ToText(Box(w, n)->text()), Text(OptionSet::Caption(SwitchAt(n))));
       QCOMPARE(Box(w, n)->accessibleName(), Box(w, n)->text());
     }
     QCOMPARE(MirrorMismatch(w), QString());
@@ -170,12 +169,16 @@ class MainWindowTest final : public QObject {
   void MovesTheFocusInTheDeclaredTabOrder() {
     Windows w;
     // Everything enabled, so the chain shows all of its stops.
-    const QStringList expected{"CheckBox1",  "CheckBox2",  "CheckBox3",  "CheckBox4",  "Edit1",
-                               "Edit2",      "CheckBox5",  "CheckBox6",  "CheckBox7",  "CheckBox8",
-                               "CheckBox9",  "CheckBox10", "CheckBox11", "Edit3",      "CheckBox12",
-                               "CheckBox13", "CheckBox14", "CheckBox15", "CheckBox16", "CheckBox17",
-                               "CheckBox18", "CheckBox19", "CheckBox20", "CheckBox21", "Button1",
-                               "CheckBox22"};
+    const QStringList expected{
+        QStringLiteral("CheckBox1"),  QStringLiteral("CheckBox2"),  QStringLiteral("CheckBox3"),
+        QStringLiteral("CheckBox4"),  QStringLiteral("Edit1"),      QStringLiteral("Edit2"),
+        QStringLiteral("CheckBox5"),  QStringLiteral("CheckBox6"),  QStringLiteral("CheckBox7"),
+        QStringLiteral("CheckBox8"),  QStringLiteral("CheckBox9"),  QStringLiteral("CheckBox10"),
+        QStringLiteral("CheckBox11"), QStringLiteral("Edit3"),      QStringLiteral("CheckBox12"),
+        QStringLiteral("CheckBox13"), QStringLiteral("CheckBox14"), QStringLiteral("CheckBox15"),
+        QStringLiteral("CheckBox16"), QStringLiteral("CheckBox17"), QStringLiteral("CheckBox18"),
+        QStringLiteral("CheckBox19"), QStringLiteral("CheckBox20"), QStringLiteral("CheckBox21"),
+        QStringLiteral("Button1"),    QStringLiteral("CheckBox22")};
     QStringList chain;
     QWidget* start = Box(w, 1);
     QWidget* widget = start;
@@ -245,9 +248,9 @@ class MainWindowTest final : public QObject {
     QVERIFY(w.ShowMain());
     QCheckBox* target = Box(w, box);
     const bool before = target->isChecked();
-    if (how == "click") {
+    if (how == QLatin1String("click")) {
       QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
-    } else if (how == "space") {
+    } else if (how == QLatin1String("space")) {
       target->setFocus();
       QTest::keyClick(target, Qt::Key_Space);
     } else {
@@ -281,9 +284,9 @@ class MainWindowTest final : public QObject {
     Box(w, 11)->toggle();
     Box(w, 4)->toggle();
     EditOf(w, 1)->clear();
-    QTest::keyClicks(EditOf(w, 1), "27");
-    QTest::keyClicks(EditOf(w, 3), "123");
-    QTest::keyClicks(EditOf(w, 2), "my cfg");
+    QTest::keyClicks(EditOf(w, 1), QStringLiteral("27"));
+    QTest::keyClicks(EditOf(w, 3), QStringLiteral("123"));
+    QTest::keyClicks(EditOf(w, 2), QStringLiteral("my cfg"));
     const OptionSet& o = w.form1->Request().options;
     QCOMPARE(o.GetText(Field::Edit1), Text("2"));
     QCOMPARE(o.GetText(Field::Edit3), Text("12"));
@@ -331,7 +334,7 @@ class MainWindowTest final : public QObject {
     QVERIFY(w.ShowMain());
     Box(w, 4)->toggle();   // Edit2 usable
     Box(w, 12)->toggle();  // a change that Clear would undo
-    if (demoOpen) OpenDemo(w, "/demos/a.dem");
+    if (demoOpen) OpenDemo(w, QStringLiteral("/demos/a.dem"));
     const std::size_t opensBefore = w.dialogs.requests.size();
     auto* target = w.form1->findChild<QWidget*>(focus);
     target->setFocus();
@@ -344,10 +347,10 @@ class MainWindowTest final : public QObject {
     const bool opened = w.dialogs.requests.size() > opensBefore;
     const bool ran = !w.starts.empty();
     const bool typed = !EditOf(w, 2)->text().isEmpty();
-    QCOMPARE(cleared, expected == "cleared" || expected == "ran");
-    QCOMPARE(opened, expected == "opened");
-    QCOMPARE(ran, expected == "ran");
-    QCOMPARE(typed, expected == "typed");
+    QCOMPARE(cleared, expected == QLatin1String("cleared") || expected == QLatin1String("ran"));
+    QCOMPARE(opened, expected == QLatin1String("opened"));
+    QCOMPARE(ran, expected == QLatin1String("ran"));
+    QCOMPARE(typed, expected == QLatin1String("typed"));
     QVERIFY(w.boxes.shown.empty());
   }
 
@@ -365,7 +368,7 @@ class MainWindowTest final : public QObject {
     QCOMPARE(first.nameFilters.size(), 3);
     QVERIFY(!w.In1<QToolButton>("SpeedButton1")->isEnabled());
 
-    w.dialogs.Confirm({"/demos/b.qwd", "/demos/a.qwd"}, 1);
+    w.dialogs.Confirm({QStringLiteral("/demos/b.qwd"), QStringLiteral("/demos/a.qwd")}, 1);
     QMetaObject::invokeMethod(w.form1.get(), "SpeedButton3Click");
     QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), Text("/demos/b.qwd"));
     QVERIFY(w.In1<QToolButton>("SpeedButton1")->isEnabled());
@@ -381,7 +384,7 @@ class MainWindowTest final : public QObject {
   void RunsTheAnalyzerAndResets() {
     Windows w;
     Box(w, 12)->toggle();
-    OpenDemo(w, "/demos/my demo.dem");
+    OpenDemo(w, QStringLiteral("/demos/my demo.dem"));
     w.In1<QToolButton>("SpeedButton1")->click();
     QCOMPARE(w.loadCalls, 1);
     QCOMPARE(w.starts.size(), std::size_t(1));
@@ -395,11 +398,11 @@ class MainWindowTest final : public QObject {
   void IgnoresInputQueuedDuringARun() {
     Windows w;
     QVERIFY(w.ShowMain());
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     // While the analyzer runs no event is handled; the user's R waits in the queue.
     w.duringStart = [&] {
-      QCoreApplication::postEvent(Box(w, 5),
-                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r"));
+      QCoreApplication::postEvent(Box(w, 5), new QKeyEvent(QEvent::KeyPress, Qt::Key_R,
+                                                           Qt::NoModifier, QStringLiteral("r")));
       QCoreApplication::postEvent(
           w.In1<QToolButton>("SpeedButton1"),
           new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
@@ -414,7 +417,7 @@ class MainWindowTest final : public QObject {
 
   void AsksForADemoWhenNoneIsHeld() {
     Windows w;
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     // Run can be reached with no demo held only by a way around the button; it says so.
     w.In1<QToolButton>("SpeedButton2")->click();
     w.In1<QToolButton>("SpeedButton1")->setEnabled(true);
@@ -457,10 +460,10 @@ class MainWindowTest final : public QObject {
     QFETCH(QString, shown);
     Windows w;
     Box(w, 12)->toggle();
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     const OptionSet before = w.form1->Request().options;
     w.load = [&](Text&, Text&, const ShowConfigurationWindow&) -> bool {
-      throw ERegistryException(message.toStdString());
+      throw ERegistryException(ToText(message));
     };
     w.In1<QToolButton>("SpeedButton1")->click();
     QCOMPARE(w.boxes.shown.size(), std::size_t(1));
@@ -476,7 +479,7 @@ class MainWindowTest final : public QObject {
   void ShowsTheConfigurationWindowModallyWhileNothingIsStored() {
     Windows w;
     QVERIFY(w.ShowMain());
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     int showings = 0;
     bool wasModal = false;
     w.load = [&](Text& path, Text& config, const ShowConfigurationWindow& show) {
@@ -505,7 +508,7 @@ class MainWindowTest final : public QObject {
   void GivesTheKeyboardBackAfterRepeatedShowings() {
     Windows w;
     QVERIFY(w.ShowMain());
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     w.load = [&](Text& path, Text& config, const ShowConfigurationWindow& show) {
       for (int showing = 0; showing < 3; ++showing) {
         WhenModal(w.form2.get(), [&] { w.In2<QPushButton>("Button2")->click(); });
@@ -522,7 +525,7 @@ class MainWindowTest final : public QObject {
 
   void ShowsNoConfigurationWindowOnceQuitting() {
     Windows w;
-    OpenDemo(w, "/demos/a.dem");
+    OpenDemo(w, QStringLiteral("/demos/a.dem"));
     w.quitting = true;
     std::optional<bool> answer;
     w.load = [&](Text&, Text&, const ShowConfigurationWindow& show) {
@@ -555,7 +558,7 @@ class MainWindowTest final : public QObject {
     Box(w, 4)->toggle();
     auto* browse = w.In1<QPushButton>("Button1");
     QVERIFY(browse->isEnabled());
-    QTest::keyClicks(EditOf(w, 2), "typed");
+    QTest::keyClicks(EditOf(w, 2), QStringLiteral("typed"));
     w.dialogs.Cancel();
     browse->click();
     QCOMPARE(EditOf(w, 2)->text(), QStringLiteral("typed"));
@@ -565,7 +568,7 @@ class MainWindowTest final : public QObject {
     QCOMPARE(first.accept, FileDialogRequest::Accept::AnyFile);
     QCOMPARE(first.initialName, QString());
 
-    w.dialogs.Confirm({"/cfg/mine.cfg"});
+    w.dialogs.Confirm({QStringLiteral("/cfg/mine.cfg")});
     browse->click();
     QCOMPARE(EditOf(w, 2)->text(), QStringLiteral("/cfg/mine.cfg"));
     QCOMPARE(w.form1->Request().options.GetText(Field::Edit2), Text("/cfg/mine.cfg"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Application.h"
-#include "Ports.h"
+#include "ui/Application.h"
+#include "ui/Ports.h"
 
 #include <QStringList>
 #include <QTest>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelbo::test {
+namespace kelbo::testing {
 
 // Every Qt warning fails the test that caused it: uic connects handlers by their names, and a
 // misspelt one only warns.
@@ -39,6 +39,15 @@ class WarningWatch final {
   }
   static inline QtMessageHandler previous_ = nullptr;
   static inline QStringList warnings_;
+};
+
+// The base of every window test class: each test fails if it caused a Qt warning.
+class WatchedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { WarningWatch::Install(); }
+  void cleanup() { WarningWatch::ExpectNone(); }
 };
 
 // Answers the file dialogs from a queue and remembers what each was asked to show.
@@ -81,7 +90,7 @@ class FakeMessageBoxes final : public MessageBoxes {
   std::function<void(const MessageRequest&)> onShow;
 };
 
-}  // namespace kelbo::test
+}  // namespace kelbo::testing
 
 // A test program whose application object is the program's own, so its error display and
 // quitting rules are the ones under test.
@@ -95,17 +104,17 @@ class FakeMessageBoxes final : public MessageBoxes {
     return QTest::qExec(&tc, argc, argv); \
   }
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 #include "platform/Registry.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <memory>
 
-namespace kelbo::test {
+namespace kelbo::testing {
 
 // The three windows over doubles of everything outside them: dialogs and boxes answer from
 // queues, the store and the launcher are recorded.
@@ -200,4 +209,4 @@ inline void WhenModal(QWidget* window, std::function<void()> step) {
   timer->start();
 }
 
-}  // namespace kelbo::test
+}  // namespace kelbo::testing
