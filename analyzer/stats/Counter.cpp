@@ -86,6 +86,7 @@ struct DemoCounter::Stint {
   int sectionObituariesAtJoin = 0;
   int nameFragsAtJoin = 0;
   std::optional<Point> first, last, beforeReset;
+  std::size_t timelineAtReset = 0;  // the player's timeline before the drop to 0
   bool open = true;
 };
 
@@ -438,6 +439,7 @@ void DemoCounter::Score(int player, int value) {
   } else {
     if (value == 0 && st.last->value != 0) {
       st.beforeReset = st.last;
+      st.timelineAtReset = p.timeline.size();
     } else if (value != 0) {
       st.beforeReset.reset();
     }
@@ -520,6 +522,8 @@ void DemoCounter::CloseSection() {
       if (format_ == DemoFormat::Quake2 && st.beforeReset && last.value == 0 &&
           last.sectionObituaries == obituaries_) {
         last = *st.beforeReset;
+        // Nor is it a point of the frags-over-time graph.
+        p.timeline.resize(std::min(p.timeline.size(), st.timelineAtReset));
       }
       if (!scored) p.firstFrags = st.first->value;
       scored = true;

@@ -71,6 +71,12 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
     const Demo demo = counter.Finish();
     for (const Section& s : demo.sections) {
       for (const Player& p : s.players) {
+        // The frags-over-time line ends where the scoreboard does (Quake 2's reset of the
+        // recorder's stat after the match is no point of it either).
+        if (!p.timeline.empty()) {
+          EXPECT_EQ(p.timeline.back().frags, p.ShownFrags())
+              << name << ": " << ReadableName(p.name);
+        }
         if (!p.fragDifference) continue;
         const auto key = std::make_pair(name, ReadableName(p.name));
         const auto it = expected.find(key);
