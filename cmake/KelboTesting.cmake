@@ -31,6 +31,7 @@ function(kelbo_add_gtest name)
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/UnbufferedOutput.cpp)
   endif()
-  target_link_libraries(${name} PRIVATE kelbo_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE kelbo_options kelbo_test_support ${ARG_LIBS} GTest::gtest
+                        GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()

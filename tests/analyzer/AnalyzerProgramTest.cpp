@@ -5,6 +5,7 @@
 #include "MatchBuilder.h"
 #include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -379,11 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"log name taken by a folder", "x.dem", testing::Quake1Demo(), " /h /c: /li", 5,
                 "no result file was written"}),
     [](const ::testing::TestParamInfo<Failure>& info) {
-      Text name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.name);
     });
 
 // A client that crashed mid-match: the match is still counted, with a warning.
@@ -445,11 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelfCase{"version before another word", {"--version", "x"}, 2, "", "does not read as"},
         SelfCase{"an unknown option alone", {"--verbose"}, 2, "", "does not read as"}),
     [](const ::testing::TestParamInfo<SelfCase>& info) {
-      Text name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.name);
     });
 
 struct OpenCase {
@@ -483,11 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"graphs", " /ag /h /c: /li /gkt+", {"o-time.svg", "o-ways.svg"}},
         OpenCase{"nothing asked to open", " /h /c: /li", {}}),
     [](const ::testing::TestParamInfo<OpenCase>& info) {
-      Text name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.name);
     });
 
 TEST_F(ProgramTest, AMissingOpenerNeverFailsTheRun) {
@@ -659,11 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ValueCase{"chart type in range", " /b3 /c: /li", {}, {"High"}, {}}),
     [](const ::testing::TestParamInfo<ValueCase>& info) {
-      Text name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.name);
     });
 
 // A control character in the demo's file name never reaches the console or the log raw.

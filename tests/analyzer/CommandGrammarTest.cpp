@@ -1,6 +1,7 @@
 #include "analyzer/cli/CommandGrammar.h"
 #include "core/CommandLine.h"
 #include "core/OptionSet.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -208,11 +209,8 @@ std::vector<Case> AllCases() {
 
 INSTANTIATE_TEST_SUITE_P(Lines, GrammarTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           Text name = std::to_string(info.index) + "_" + info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(std::to_string(info.index) + "_" +
+                                                           info.param.name);
                          });
 
 struct Bad {

@@ -2,6 +2,7 @@
 // truncation of a real demo of each format.
 #include "DemoBuilder.h"
 #include "analyzer/demo/DemoReader.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -238,11 +239,7 @@ TEST_P(RealEventsTest, TellTheLevelPlayersLinesAndEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RealEventsTest, ::testing::ValuesIn(RealDemos()),
                          [](const ::testing::TestParamInfo<RealEvents>& info) {
-                           std::string name = info.param.file;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.file);
                          });
 
 int MediumLines(const Recorder& r) {
@@ -455,11 +452,7 @@ TEST_P(PrintMarkTest, LineCarriesItsLevelAndMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintMarkTest, ::testing::ValuesIn(MarkCases()),
                          [](const ::testing::TestParamInfo<MarkCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.name);
                          });
 
 // What a slot went through, one entry per event: change, name, pants colour, team, skin.
@@ -845,11 +838,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TruncationCase{"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
                       TruncationCase{"q2-34-duel-q2rdm2.dm2", DemoFormat::Quake2}),
     [](const ::testing::TestParamInfo<TruncationCase>& info) {
-      std::string name = info.param.file;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.file);
     });
 
 }  // namespace

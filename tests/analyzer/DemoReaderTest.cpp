@@ -1,6 +1,7 @@
 #include "DemoBuilder.h"
 #include "analyzer/demo/DemoReader.h"
 #include "analyzer/render/Report.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealDemo{"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld, 28, "e1m2",
                  "Castle of the Damned", 753, "fnu_delete"}),
     [](const ::testing::TestParamInfo<RealDemo>& info) {
-      std::string name = info.param.file;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.file);
     });
 
 TEST(RealDemoDetails, QuakeWorldDurationIsTheFrameTimeSpan) {
@@ -263,11 +260,7 @@ TEST_P(CutDemoTest, ReadsUpToTheCutAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Demos, CutDemoTest, ::testing::ValuesIn(CutDemos()),
                          [](const ::testing::TestParamInfo<CutDemo>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.name);
                          });
 
 class BadDemoTest : public ::testing::TestWithParam<BadDemo> {};
@@ -288,11 +281,7 @@ TEST_P(BadDemoTest, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(Demos, BadDemoTest, ::testing::ValuesIn(BadDemos()),
                          [](const ::testing::TestParamInfo<BadDemo>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.name);
                          });
 
 // Damaged demos of every format: each one reads or is refused, never anything else (with the

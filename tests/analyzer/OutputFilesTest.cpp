@@ -1,4 +1,5 @@
 #include "analyzer/io/OutputFiles.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -277,11 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"cannot replace", "a.log", "already replaced: ", "a.html",
                                      "no other result file was written"}}),
     [](const ::testing::TestParamInfo<CommitFailure>& info) {
-      Text name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
+      return kelbo::testing::TestName(info.param.name);
     });
 
 struct SameFileCase {
@@ -340,11 +337,7 @@ std::vector<SameFileCase> SameFileCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SameFileTest, ::testing::ValuesIn(SameFileCases()),
                          [](const ::testing::TestParamInfo<SameFileCase>& info) {
-                           Text name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.name);
                          });
 
 TEST_F(StagedFilesTest, ExistenceProbes) {

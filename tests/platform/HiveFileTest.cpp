@@ -3,6 +3,7 @@
 #include "platform/Hive.h"
 #include "platform/Registry.h"
 #include "tests/platform/RegistryFixture.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -404,11 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "dotfiles/kelbo.reg", false},
                       LinkCase{"through a second link", "../dotfiles/kelbo.reg.hop", "kelbo.reg",
                                "dotfiles/kelbo.reg", true}),
-    [](const auto& info) {
-      Text n;
-      for (const char* p = info.param.label; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-      return n;
-    });
+    [](const auto& info) { return kelbo::testing::TestName(info.param.label); });
 
 }  // namespace
 }  // namespace kelbo

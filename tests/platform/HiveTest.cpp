@@ -1,4 +1,5 @@
 #include "platform/Hive.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Software\\K", "v3", kRegSz, Text("again\0", 6)},
         GoodCase{"comments and blanks", kHead + "; note\n\n  \"c\" = \"v\"  \n", "Software\\K", "c",
                  kRegSz, Text("v\0", 2)}),
-    [](const auto& info) {
-      Text n;
-      for (const char* p = info.param.label; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-      return n;
-    });
+    [](const auto& info) { return kelbo::testing::TestName(info.param.label); });
 
 struct BadCase {
   Text text;

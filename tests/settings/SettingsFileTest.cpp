@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "settings/Settings.h"
 #include "tests/platform/RegistryFixture.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -213,11 +214,7 @@ TEST_P(SettingsFaultTest, IsRefusedClearlyAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFaultTest, ::testing::ValuesIn(FaultCases()),
                          [](const auto& info) {
-                           Text name;
-                           for (const char* p = info.param.label; *p; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.label);
                          });
 
 class SettingsFileTest : public testing::RegistryTest {};

@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "tests/platform/RegistryFixture.h"
+#include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
 
@@ -198,11 +199,7 @@ TEST_P(LoadSettingsTest, FillsTheFieldsAsStored) {
 
 INSTANTIATE_TEST_SUITE_P(Stored, LoadSettingsTest, ::testing::ValuesIn(LoadCases()),
                          [](const auto& info) {
-                           Text name;
-                           for (const char* p = info.param.label; *p; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
+                           return kelbo::testing::TestName(info.param.label);
                          });
 
 class SettingsStoreTest : public testing::RegistryTest {};
