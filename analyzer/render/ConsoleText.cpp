@@ -39,9 +39,9 @@ void WriteConsoleText(std::ostream& out, const stats::Match& match) {
     if (!first) out << "\n";
     first = false;
     out << "Console of " << EscapedControls(d.file) << "\n";
-    for (const stats::ConsoleLine& line : d.console) {
+    d.console.ForEach([&out](const stats::ConsoleLine& line) {
       out << Stamp(line.time) << Mark(line.kind) << ReadableText(line.text) << "\n";
-    }
+    });
     if (d.cutOff) out << "(the demo is cut off here)\n";
   }
 }

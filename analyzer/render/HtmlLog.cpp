@@ -25,7 +25,9 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
   List demos;
   int n = 0;
   for (const stats::Demo& d : match.demos) {
-    for (const stats::ConsoleLine& line : d.console) ++counts[static_cast<int>(line.kind)];
+    for (int k = 0; k < 4; ++k) {
+      counts[k] += static_cast<int>(d.console.Count(static_cast<stats::ConsoleLine::Kind>(k)));
+    }
     demos.push_back(
         Object{{"id", "d" + std::to_string(++n)},
                {"file", FileName(d.file)},
@@ -62,7 +64,7 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
     const Object& demo = demos[i].object;
     const TemplateData demoData(demo);
     demoHead.Render(out, {&pageData}, demo);
-    for (const stats::ConsoleLine& line : d.console) {
+    d.console.ForEach([&](const stats::ConsoleLine& line) {
       using Kind = stats::ConsoleLine::Kind;
       const int k = static_cast<int>(line.kind);
       // Quake 1's chat and highlight marks lead the line; the kind column says what they did.
@@ -73,7 +75,7 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
                             {"label", line.kind == Kind::Plain ? Text{} : Text(kLabels[k])},
                             {"clock", Clock(line.time, true)},
                             {"runs", RunsValue(text)}});
-    }
+    });
     demoTail.Render(out, {&pageData}, demo);
   }
   tail.Render(out, {}, page);
