@@ -198,23 +198,29 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   pages.config = facts.config;
   pages.createdFiles = facts.createdFiles;
   pages.charset = facts.charset;
-  const auto contents = [&](const PlannedFile& f) -> Text {
+  // Each file is written into its temporary as it is made, never held whole.
+  const auto write = [&](const PlannedFile& f, std::ostream& o) {
     switch (f.kind) {
       case FileKind::Html:
-        return render::RenderHtmlOutput(f.html, pages);
+        render::WriteHtmlOutput(o, f.html, pages);
+        return;
       case FileKind::TextLog:
-        return render::BuildKelboLog(match, notes);
+        render::WriteKelboLog(o, match, notes);
+        return;
       case FileKind::Console:
-        return render::BuildConsoleText(match);
+        render::WriteConsoleText(o, match);
+        return;
       case FileKind::Json:
-        return render::BuildJson(match);
+        render::WriteJson(o, match);
+        return;
     }
-    return {};
   };
 
   try {
     StagedFiles staged;
-    for (const PlannedFile& f : files) staged.Add(f.path, contents(f));
+    for (const PlannedFile& f : files) {
+      staged.Add(f.path, [&](std::ostream& o) { write(f, o); });
+    }
     staged.Commit();
   } catch (const std::exception& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n";

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string_view>
 
 #ifdef _WIN32
@@ -83,6 +85,39 @@ Text ListingFolder(const Text& path) {
 
 constexpr const char* kNothingWritten = "; no result file was written";
 
+// An output stream's buffer that hands full pieces to the platform's writer; the first failure
+// stops it, and the stream goes bad.
+class PieceWriter final : public std::streambuf {
+ public:
+  explicit PieceWriter(std::function<bool(const char*, std::size_t)> write)
+      : write_(std::move(write)), buffer_(64 * 1024) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  bool Failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    if (!failed_ && n > 0 && !write_(pbase(), n)) failed_ = true;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return !failed_;
+  }
+  std::function<bool(const char*, std::size_t)> write_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+};
+
 // The system's primitives the commit is made of; each platform has its own below.
 bool EntryExists(const Text& path);
 bool RenameOver(const Text& from, const Text& to);
@@ -113,6 +148,12 @@ Text JoinPath(const Text& folder, const Text& name) {
   if (folder.empty()) return name;
   if (Text(kSeparators).find(folder.back()) != Text::npos) return folder + name;
   return folder + kSeparator + name;
+}
+
+void StagedFiles::Add(const Text& path, const Text& contents) {
+  Add(path, [&contents](std::ostream& out) {
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  });
 }
 
 void StagedFiles::Commit() {
@@ -266,7 +307,7 @@ Text LocalCharsetName() {
   return "windows-" + std::to_string(codePage);
 }
 
-void StagedFiles::Add(const Text& path, const Text& contents) {
+void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
   const Text folder = ListingFolder(path);
   if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
     ClearStaleTemporaries(folder);
@@ -285,10 +326,19 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
                              kNothingWritten);
   }
   entries_.push_back({path, temporary});
-  DWORD written = 0;
-  const bool ok =
-      WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-      written == contents.size() && FlushFileBuffers(file);
+  PieceWriter piece([file](const char* data, std::size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  });
+  std::ostream out(&piece);
+  try {
+    write(out);
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  out.flush();
+  const bool ok = !piece.Failed() && out.good() && FlushFileBuffers(file);
   const Text reason = SystemReason();
   CloseHandle(file);
   if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
@@ -387,7 +437,7 @@ Text RawCommandLine(int argc, char** argv) {
 
 Text LocalCharsetName() { return "utf-8"; }
 
-void StagedFiles::Add(const Text& path, const Text& contents) {
+void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
   const Text folder = ListingFolder(path);
   if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
     ClearStaleTemporaries(folder);
@@ -404,17 +454,26 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
   const mode_t mask = umask(0);
   umask(mask);
   bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
+  PieceWriter piece([fd](const char* data, std::size_t left) {
+    while (left > 0) {
+      const ssize_t n = ::write(fd, data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      left -= static_cast<std::size_t>(n);
     }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+    return true;
+  });
+  std::ostream out(&piece);
+  if (ok) {
+    try {
+      write(out);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    out.flush();
+    ok = !piece.Failed() && out.good();
   }
   ok = ok && fsync(fd) == 0;
   const Text reason = ok ? Text() : SystemReason();

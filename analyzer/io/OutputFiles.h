@@ -2,6 +2,8 @@
 
 #include "core/Text.h"
 
+#include <functional>
+#include <iosfwd>
 #include <vector>
 
 namespace kelbo {
@@ -58,6 +60,9 @@ class StagedFiles final {
 
   // Throws std::runtime_error naming the file, the system's reason and what is left on disk.
   void Add(const Text& path, const Text& contents);
+  // The same, the contents written by `write` straight into the temporary file, so that no
+  // output need ever be held whole in memory. What `write` throws is passed on.
+  void Add(const Text& path, const std::function<void(std::ostream&)>& write);
   void Commit();
 
  private:

@@ -3,6 +3,8 @@
 #include "PlainText.h"
 
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 
 namespace kelbo::render {
 namespace {
@@ -31,17 +33,23 @@ const char* Mark(stats::ConsoleLine::Kind kind) {
 
 }  // namespace
 
-Text BuildConsoleText(const stats::Match& match) {
-  Text out;
+void WriteConsoleText(std::ostream& out, const stats::Match& match) {
+  bool first = true;
   for (const stats::Demo& d : match.demos) {
-    if (!out.empty()) out += "\n";
-    out += "Console of " + EscapedControls(d.file) + "\n";
-    for (const stats::ConsoleLine& line : d.console) {
-      out += Stamp(line.time) + Mark(line.kind) + ReadableText(line.text) + "\n";
-    }
-    if (d.cutOff) out += "(the demo is cut off here)\n";
+    if (!first) out << "\n";
+    first = false;
+    out << "Console of " << EscapedControls(d.file) << "\n";
+    d.console.ForEach([&out](const stats::ConsoleLine& line) {
+      out << Stamp(line.time) << Mark(line.kind) << ReadableText(line.text) << "\n";
+    });
+    if (d.cutOff) out << "(the demo is cut off here)\n";
   }
-  return out;
+}
+
+Text BuildConsoleText(const stats::Match& match) {
+  std::ostringstream out;
+  WriteConsoleText(out, match);
+  return std::move(out).str();
 }
 
 }  // namespace kelbo::render

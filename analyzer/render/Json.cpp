@@ -1,5 +1,8 @@
 #include "Json.h"
 
+#include <ostream>
+#include <sstream>
+
 #include "PlainText.h"
 
 #include <cmath>
@@ -183,7 +186,8 @@ Text JsonString(const Text& utf8) { return Escape(utf8, false); }
 
 Text JsonRawBytes(const Text& raw) { return Escape(raw, true); }
 
-Text BuildJson(const stats::Match& match) {
+void WriteJson(std::ostream& stream, const stats::Match& match) {
+  // Written out section by section: the text of a long demo is never held whole.
   Text out = "{\n  \"demos\": [";
   for (std::size_t di = 0; di < match.demos.size(); ++di) {
     const stats::Demo& d = match.demos[di];
@@ -207,6 +211,8 @@ Text BuildJson(const stats::Match& match) {
              "\"deathmatch\": " + (s.deathmatch ? "true" : "false") + ",\n";
       SectionBody(s, in, out);
       out += ",\n" + in + "\"warnings\": " + Strings(notes) + "\n      }";
+      stream << out;
+      out.clear();
     }
     out += d.sections.empty() ? "]" : "\n      ]";
     out += "\n    }";
@@ -218,7 +224,13 @@ Text BuildJson(const stats::Match& match) {
       ",\n  \"combined\": {\n    \"map\": " + JsonString(ReadableText(match.combined.map)) + ",\n";
   SectionBody(match.combined, "    ", out);
   out += "\n  },\n  \"warnings\": " + Strings(warnings) + "\n}\n";
-  return out;
+  stream << out;
+}
+
+Text BuildJson(const stats::Match& match) {
+  std::ostringstream out;
+  WriteJson(out, match);
+  return std::move(out).str();
 }
 
 }  // namespace kelbo::render

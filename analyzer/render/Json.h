@@ -3,11 +3,14 @@
 #include "analyzer/stats/Match.h"
 #include "core/Text.h"
 
+#include <iosfwd>
+
 namespace kelbo::render {
 
 // NAME.json: the match's numbers for league sites and tests, in the schema analyzer/README.md
 // documents. UTF-8; names both readable and as the demo's bytes.
 Text BuildJson(const stats::Match& match);
+void WriteJson(std::ostream& out, const stats::Match& match);
 
 // A JSON string literal of UTF-8 text.
 Text JsonString(const Text& utf8);

@@ -5,6 +5,9 @@
 #include "analyzer/render/Palette.h"
 #include "core/AnalyzerFacts.h"
 
+#include <ostream>
+#include <sstream>
+
 namespace kelbo::render {
 namespace {
 
@@ -42,7 +45,7 @@ std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, c
   return out;
 }
 
-Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
+void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
   const RunColours colours(match);
@@ -57,16 +60,25 @@ Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
       if (Has(r.graphKinds, kind::kKillsTime)) {
         graphs.time = TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle);
       }
-      return BuildResultPage(facts, graphs);
+      WriteResultPage(out, facts, graphs);
+      return;
     }
     case HtmlOutput::WaysGraph:
-      return WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
+      out << WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
+      return;
     case HtmlOutput::TimeGraph:
-      return TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
+      out << TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
+      return;
     case HtmlOutput::ConsolePage:
-      return BuildConsolePage(facts);
+      WriteConsolePage(out, facts);
+      return;
   }
-  return {};
+}
+
+Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
+  std::ostringstream out;
+  WriteHtmlOutput(out, what, facts);
+  return std::move(out).str();
 }
 
 }  // namespace kelbo::render

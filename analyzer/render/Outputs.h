@@ -2,6 +2,7 @@
 
 #include "analyzer/render/Page.h"
 
+#include <iosfwd>
 #include <vector>
 
 namespace kelbo::render {
@@ -25,5 +26,7 @@ std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, c
 
 // The contents of one of them. The result page shows the graphs this run writes inline.
 Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts);
+// The same, written into `out` as it is made.
+void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts);
 
 }  // namespace kelbo::render

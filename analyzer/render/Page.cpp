@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
+#include <sstream>
+#include <utility>
 
 namespace kelbo::render {
 namespace {
@@ -85,9 +88,9 @@ Object KillMatrix(const stats::Section& s, const std::vector<int>& players,
     }
     all += rowSum;
     Object row = PlayerCell(s.players[static_cast<std::size_t>(k)], colours);
-    row["cells"] = cells;
+    row["cells"] = std::move(cells);
     row["total"] = rowSum;
-    rows.push_back(row);
+    rows.push_back(std::move(row));
     headers.push_back(PlayerCell(s.players[static_cast<std::size_t>(k)], colours));
   }
   for (int n : columnSums) totals.push_back(Object{{"n", n}});
@@ -113,7 +116,7 @@ Object WeaponsPart(const stats::Section& s, const std::vector<int>& shown, int t
                             {"kills", n},
                             {"share", Percent(all == 0 ? 0.0 : static_cast<double>(n) / all)}});
   }
-  part["legend"] = legend;
+  part["legend"] = std::move(legend);
   if (type == 0) {
     List headers, rows, sums;
     for (const auto& [weapon, n] : totals) {
@@ -131,13 +134,13 @@ Object WeaponsPart(const stats::Section& s, const std::vector<int>& shown, int t
         cells.push_back(Object{{"n", n}, {"zero", n == 0}});
       }
       Object row = PlayerCell(p, colours);
-      row["cells"] = cells;
+      row["cells"] = std::move(cells);
       row["total"] = sum;
-      rows.push_back(row);
+      rows.push_back(std::move(row));
     }
-    part["headers"] = headers;
-    part["rows"] = rows;
-    part["sums"] = sums;
+    part["headers"] = std::move(headers);
+    part["rows"] = std::move(rows);
+    part["sums"] = std::move(sums);
   } else {
     static const char* const kNames[] = {"", "horizontal bars", "vertical bars", "pie"};
     part["svg"] = Markup{WeaponChartSvg(type, totals, colours, id + "-weapons",
@@ -172,7 +175,7 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
       "Players",
       std::to_string(shown.size()) +
           (shown.size() == s.players.size() ? Text{} : " of " + std::to_string(s.players.size()))));
-  part["chips"] = chips;
+  part["chips"] = std::move(chips);
 
   List warnings;
   if (demo != nullptr && demo->cutOff) {
@@ -195,7 +198,7 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
     place["place"] = "p" + std::to_string(ranks[i]);
     place["winner"] = ranks[i] == 1 && (shown.size() < 2 || ranks[1] != 1);
     place["tie"] = ranks[i] == 1 && shown.size() > 1 && ranks[1] == 1;
-    podium.push_back(place);
+    podium.push_back(std::move(place));
   }
   // Before anyone has scored there is no one to stand on a podium.
   const bool scored = std::any_of(shown.begin(), shown.end(), [&s](int i) {
@@ -222,9 +225,9 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
     row["hasDiff"] = p.fragDifference.has_value() && *p.fragDifference != 0;
     row["diff"] = p.fragDifference ? Signed(*p.fragDifference) : Text{};
     row["noScoreboard"] = !p.frags.has_value();
-    rows.push_back(row);
+    rows.push_back(std::move(row));
   }
-  part["rows"] = rows;
+  part["rows"] = std::move(rows);
   part["teamColumn"] = teamColumn;
 
   if (!r.noClanInfo && !s.teams.empty()) {
@@ -290,7 +293,7 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
         });
         chart["weapon"] = weapon;
         chart["colour"] = colours.Weapon(weapon);
-        perWeapon.push_back(chart);
+        perWeapon.push_back(std::move(chart));
       }
       part["weaponCharts"] = perWeapon;
       part["hasWeaponCharts"] = !perWeapon.empty();
@@ -313,7 +316,7 @@ Text ConfigurationInWords(const AnalyzerConfig& config) {
 
 }  // namespace
 
-Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
+void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGraphs& graphs) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
   const RunColours colours(match);
@@ -342,20 +345,9 @@ Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
   const auto played = PlayedSections(match);
   double total = 0;
   for (const stats::Section* s : played) total += std::isfinite(s->duration) ? s->duration : 0;
-  List sections;
-  int n = 0;
-  if (played.size() > 1) {
-    sections.push_back(SectionPart(match.combined, nullptr, "all", facts, colours, total,
-                                   match.demos.size(), played.size()));
-  }
-  for (const stats::Demo& d : match.demos) {
-    for (const stats::Section& s : d.sections) {
-      sections.push_back(SectionPart(s, &d, "s" + std::to_string(++n), facts, colours, total,
-                                     match.demos.size(), played.size()));
-    }
-  }
-  page["sections"] = sections;
-  page["noSections"] = sections.empty();
+  std::size_t sectionCount = played.size() > 1 ? 1 : 0;
+  for (const stats::Demo& d : match.demos) sectionCount += d.sections.size();
+  page["noSections"] = sectionCount == 0;
 
   page["hasGraphs"] = !graphs.ways.empty() || !graphs.time.empty();
   page["hasWays"] = !graphs.ways.empty();
@@ -374,7 +366,33 @@ Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
   page["configTitle"] = facts.config.title;
   page["configTheme"] = facts.config.theme;
   page["files"] = files;
-  return RenderTemplate("page", page);
+
+  // One section's data at a time: the page of a long demo never holds them all.
+  TemplatePiece head("page", {}, "{{#sections}}");
+  TemplatePiece section("page", "{{#sections}}", "{{/sections}}");
+  TemplatePiece tail("page", "{{/sections}}", {});
+  const TemplateData pageData(page);
+  head.Render(out, {}, page);
+  if (played.size() > 1) {
+    section.Render(out, {&pageData},
+                   SectionPart(match.combined, nullptr, "all", facts, colours, total,
+                               match.demos.size(), played.size()));
+  }
+  int n = 0;
+  for (const stats::Demo& d : match.demos) {
+    for (const stats::Section& s : d.sections) {
+      section.Render(out, {&pageData},
+                     SectionPart(s, &d, "s" + std::to_string(++n), facts, colours, total,
+                                 match.demos.size(), played.size()));
+    }
+  }
+  tail.Render(out, {}, page);
+}
+
+Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
+  std::ostringstream out;
+  WriteResultPage(out, facts, graphs);
+  return std::move(out).str();
 }
 
 }  // namespace kelbo::render

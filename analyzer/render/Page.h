@@ -5,6 +5,7 @@
 #include "analyzer/stats/Match.h"
 #include "core/Text.h"
 
+#include <iosfwd>
 #include <vector>
 
 namespace kelbo::render {
@@ -27,5 +28,7 @@ struct InlineGraphs {
 // The result page: one self-contained HTML file (style sheet and pictures inline, no script,
 // nothing fetched), light and dark, for screens of any width and for print.
 Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs);
+// The same, written into `out` section by section.
+void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGraphs& graphs);
 
 }  // namespace kelbo::render

@@ -2,6 +2,7 @@
 
 #include <mustache.hpp>
 
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
 
@@ -17,6 +18,27 @@ const char* TemplateText(std::string_view name) {
   throw std::logic_error("no template named " + Text(name));
 }
 
+// The template with its partials written out in place. The library parses a partial's text
+// anew at every use, which on a page of many players and console lines costs more than all
+// the rest; in place, each is parsed once with its template, and fills exactly as before (a
+// partial shares the line its tag stands in).
+Text Expanded(std::string_view name, int depth = 0) {
+  if (depth > 8) throw std::logic_error("template partials nest too deep at " + Text(name));
+  const Text text = TemplateText(name);
+  Text out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (std::size_t tag; (tag = text.find("{{> t_", at)) != Text::npos;) {
+    const std::size_t end = text.find("}}", tag);
+    if (end == Text::npos) break;
+    out.append(text, at, tag - at);
+    out += Expanded(std::string_view(text).substr(tag + 6, end - tag - 6), depth + 1);
+    at = end + 2;
+  }
+  out.append(text, at, Text::npos);
+  return out;
+}
+
 mu::data ToData(const Value& value) {
   switch (value.kind) {
     case Value::Kind::Text:
@@ -25,33 +47,91 @@ mu::data ToData(const Value& value) {
     case Value::Kind::Flag:
       return mu::data(value.flag);
     case Value::Kind::List: {
+      // The library only copies into a list, and a copy at every level of a deep page is
+      // quadratic in its depth: the items move into the list this data owns.
       mu::data out(mu::data::type::list);
-      for (const Value& item : value.list) out.push_back(ToData(item));
+      auto& items = const_cast<mu::list&>(out.list_value());
+      items.reserve(value.list.size());
+      for (const Value& item : value.list) items.push_back(ToData(item));
       return out;
     }
     case Value::Kind::Object: {
       mu::data out(mu::data::type::object);
-      for (const auto& [key, item] : value.object) out.set(key, ToData(item));
+      for (const auto& [key, item] : value.object) out[key] = ToData(item);
       return out;
     }
   }
   return mu::data(Text{});
 }
 
+mu::data ToData(const Object& object) {
+  mu::data out(mu::data::type::object);
+  for (const auto& [key, item] : object) out[key] = ToData(item);
+  return out;
+}
+
+// The text after the line that holds `marker`, or before it.
+std::size_t LineAfter(const Text& text, const Text& marker, std::size_t from) {
+  const std::size_t at = text.find(marker, from);
+  if (at == Text::npos) throw std::logic_error("template has no " + marker);
+  const std::size_t end = text.find('\n', at);
+  return end == Text::npos ? text.size() : end + 1;
+}
+
+std::size_t LineBefore(const Text& text, const Text& marker, std::size_t from) {
+  const std::size_t at = text.find(marker, from);
+  if (at == Text::npos) throw std::logic_error("template has no " + marker);
+  const std::size_t start = text.rfind('\n', at);
+  return start == Text::npos || start < from ? from : start + 1;
+}
+
 }  // namespace
 
 Text RenderTemplate(const Text& name, const Object& data) {
-  mu::mustache view{Text(TemplateText(name))};
+  mu::mustache view{Expanded(name)};
   if (!view.is_valid()) throw std::logic_error("template " + name + ": " + view.error_message());
-  mu::data root = ToData(Value(data));
-  for (std::size_t i = 0; i < kEmbeddedTemplateCount; ++i) {
-    const Text partialText = kEmbeddedTemplates[i].text;
-    root.set(Text("t_") + kEmbeddedTemplates[i].name,
-             mu::data(mu::partial([partialText] { return partialText; })));
-  }
+  const mu::data root = ToData(data);
   Text out = view.render(root);
   if (!view.is_valid()) throw std::logic_error("template " + name + ": " + view.error_message());
   return out;
+}
+
+struct TemplateData::Converted {
+  mu::data data;
+};
+
+TemplateData::TemplateData(const Object& data)
+    : converted_(std::make_unique<Converted>(Converted{ToData(data)})) {}
+
+TemplateData::~TemplateData() = default;
+
+struct TemplatePiece::Parsed {
+  explicit Parsed(const Text& text) : view(text) {}
+  mu::mustache view;
+};
+
+TemplatePiece::TemplatePiece(const Text& name, const Text& from, const Text& to) : name_(name) {
+  const Text text = Expanded(name);
+  const std::size_t start = from.empty() ? 0 : LineAfter(text, from, 0);
+  const std::size_t end = to.empty() ? text.size() : LineBefore(text, to, start);
+  parsed_ = std::make_unique<Parsed>(text.substr(start, end - start));
+  if (!parsed_->view.is_valid()) {
+    throw std::logic_error("template " + name + ": " + parsed_->view.error_message());
+  }
+}
+
+TemplatePiece::~TemplatePiece() = default;
+
+void TemplatePiece::Render(std::ostream& out, const std::vector<const TemplateData*>& outer,
+                           const Object& data) {
+  const mu::data inner = ToData(data);
+  mu::context<Text> ctx(outer.empty() ? &inner : &outer.front()->converted_->data);
+  for (std::size_t i = 1; i < outer.size(); ++i) ctx.push(&outer[i]->converted_->data);
+  if (!outer.empty()) ctx.push(&inner);
+  parsed_->view.render(ctx, out);
+  if (!parsed_->view.is_valid()) {
+    throw std::logic_error("template " + name_ + ": " + parsed_->view.error_message());
+  }
 }
 
 }  // namespace kelbo::render

@@ -3,7 +3,9 @@
 #include "core/Text.h"
 
 #include <cstddef>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,41 @@ struct Value {
 // ({{> t_style}}), so that no data key can hide one.
 // Throws std::logic_error for an unknown template or one that does not parse.
 Text RenderTemplate(const Text& name, const Object& data);
+
+// A piece of a named template, parsed once and filled as often as needed straight into a
+// stream: a page written part by part never holds its whole text, nor all its data at once.
+// The piece is the template's text from the end of the line holding `from` (from its start
+// when `from` is empty) up to the start of the line holding `to` (its end when empty); both
+// must occur, `to` after `from`. Partials are filled in when the piece is parsed.
+// Data converted once for the template library, to stand as an outer scope of many fillings.
+class TemplateData final {
+ public:
+  explicit TemplateData(const Object& data);
+  ~TemplateData();
+  TemplateData(const TemplateData&) = delete;
+  TemplateData& operator=(const TemplateData&) = delete;
+
+ private:
+  friend class TemplatePiece;
+  struct Converted;
+  std::unique_ptr<Converted> converted_;
+};
+
+class TemplatePiece final {
+ public:
+  TemplatePiece(const Text& name, const Text& from = {}, const Text& to = {});
+  ~TemplatePiece();
+  TemplatePiece(const TemplatePiece&) = delete;
+  TemplatePiece& operator=(const TemplatePiece&) = delete;
+
+  // Fills the piece with `data`, its names looked up in `outer` too, the innermost first, as
+  // if the piece sat inside their sections.
+  void Render(std::ostream& out, const std::vector<const TemplateData*>& outer, const Object& data);
+
+ private:
+  struct Parsed;
+  Text name_;
+  std::unique_ptr<Parsed> parsed_;
+};
 
 }  // namespace kelbo::render

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 
 namespace kelbo::render {
 namespace {
@@ -139,7 +141,8 @@ std::vector<Text> AllWarnings(const stats::Match& match) {
   return all;
 }
 
-Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
+void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNotes& notes) {
+  // Written out section by section: the text of a long demo is never held whole.
   Text out = "Kelbo analyzer: " + notes.title + "\n";
   out += "Configuration: " + notes.configuration + "\n";
   for (const Text& n : notes.configNotes) out += "  " + n + "\n";
@@ -171,6 +174,8 @@ Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
       out += ", " + MinutesAndSeconds(s.duration) + " --\n";
       out += "Map: " + ReadableText(s.map) + "\n";
       out += SectionText(s, notes);
+      stream << out;
+      out.clear();
     }
   }
   const std::size_t sections = [&match] {
@@ -183,7 +188,13 @@ Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
            MinutesAndSeconds(match.combined.duration) + " ==\n";
     out += SectionText(match.combined, notes);
   }
-  return out;
+  stream << out;
+}
+
+Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
+  std::ostringstream out;
+  WriteKelboLog(out, match, notes);
+  return std::move(out).str();
 }
 
 }  // namespace kelbo::render

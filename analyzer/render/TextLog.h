@@ -3,6 +3,8 @@
 #include "analyzer/stats/Match.h"
 #include "core/Text.h"
 
+#include <iosfwd>
+
 #include <vector>
 
 namespace kelbo::render {
@@ -21,6 +23,7 @@ struct RunNotes {
 // The Kelbo log: per demo and section the scoreboard, the teams, the kills by weapon and the
 // victim table as text tables, then the combined total of a series, and every warning.
 Text BuildKelboLog(const stats::Match& match, const RunNotes& notes);
+void WriteKelboLog(std::ostream& out, const stats::Match& match, const RunNotes& notes);
 
 // Every warning of the match, the demo it concerns named: for the logs and standard error.
 std::vector<Text> AllWarnings(const stats::Match& match);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyzer/demo/DemoInfo.h"
+#include "analyzer/stats/ConsoleLines.h"
 #include "core/Text.h"
 
 #include <cstdint>
@@ -82,14 +83,6 @@ struct Section {
   std::vector<Text> warnings;  // frags that disagree, names that could not be told apart, ...
 };
 
-// One line of the demo's console, as the console logs show it.
-struct ConsoleLine {
-  enum class Kind { Plain, Chat, Obituary, Centre };
-  double time = 0;  // seconds since the demo's first time stamp
-  Kind kind = Kind::Plain;
-  Text text;  // raw bytes, alternate font bit kept, no trailing newline
-};
-
 struct Demo {
   Text file;  // the path as given
   DemoFormat format = DemoFormat::Quake1;
@@ -99,7 +92,7 @@ struct Demo {
   std::uint64_t size = 0;   // bytes
   std::int64_t blocks = 0;  // blocks (Quake 1, Quake 2) or frames (QuakeWorld) read
   std::vector<Section> sections;
-  std::vector<ConsoleLine> console;
+  ConsoleLines console;
   std::vector<Text> warnings;  // each reads after "the demo FILE ": "is cut off (...)"
 };
 

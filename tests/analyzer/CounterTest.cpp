@@ -290,12 +290,48 @@ TEST(Counter, KeepsTheConsoleWithItsKindsAndTimes) {
   f.Time(2).Join(0, "A").Join(1, "B").Time(4.5);
   f.Say("B was nailed by A").Say("A: gg", PrintLevel::Chat).Say("welcome", PrintLevel::High);
   const Demo d = f.Done();
-  ASSERT_EQ(d.console.size(), 3u);
-  EXPECT_EQ(d.console[0].kind, ConsoleLine::Kind::Obituary);
-  EXPECT_EQ(d.console[1].kind, ConsoleLine::Kind::Chat);
-  EXPECT_EQ(d.console[2].kind, ConsoleLine::Kind::Plain);
-  EXPECT_DOUBLE_EQ(d.console[0].time, 2.5);
+  std::vector<ConsoleLine> lines;
+  d.console.ForEach([&lines](const ConsoleLine& l) { lines.push_back(l); });
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(d.console.size(), 3u);
+  EXPECT_EQ(lines[0].kind, ConsoleLine::Kind::Obituary);
+  EXPECT_EQ(lines[1].kind, ConsoleLine::Kind::Chat);
+  EXPECT_EQ(lines[2].kind, ConsoleLine::Kind::Plain);
+  EXPECT_EQ(lines[0].text, "B was nailed by A");
+  EXPECT_EQ(lines[1].text, "A: gg");
+  EXPECT_DOUBLE_EQ(lines[0].time, 2.5);
+  EXPECT_EQ(d.console.Count(ConsoleLine::Kind::Chat), 1u);
 }
 
 }  // namespace
+// The lines wait outside memory and come back as they went in, bytes and all; a copy keeps
+// the lines it was made with while either adds more.
+TEST(ConsoleLines, ComeBackInOrderAndCopiesStayApart) {
+  const std::vector<ConsoleLine> in = {{0.5, ConsoleLine::Kind::Plain, ""},
+                                       {1.25, ConsoleLine::Kind::Chat, Text("a\0b\xff", 4)},
+                                       {3, ConsoleLine::Kind::Obituary, Text(70000, 'x')}};
+  ConsoleLines lines;
+  for (const ConsoleLine& l : in) lines.push_back(l);
+  ConsoleLines copy = lines;
+  copy.push_back({9, ConsoleLine::Kind::Plain, "only in the copy"});
+  lines.push_back({8, ConsoleLine::Kind::Chat, "only in the first"});
+  const auto all = [](const ConsoleLines& c) {
+    std::vector<ConsoleLine> out;
+    c.ForEach([&out](const ConsoleLine& l) { out.push_back(l); });
+    return out;
+  };
+  for (const auto& [got, last] : {std::pair{all(lines), Text("only in the first")},
+                                  std::pair{all(copy), Text("only in the copy")}}) {
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      EXPECT_EQ(got[i].text, in[i].text) << i;
+      EXPECT_EQ(got[i].kind, in[i].kind) << i;
+      EXPECT_DOUBLE_EQ(got[i].time, in[i].time) << i;
+    }
+    EXPECT_EQ(got[3].text, last);
+  }
+  EXPECT_EQ(lines.Count(ConsoleLine::Kind::Chat), 2u);
+  EXPECT_EQ(copy.Count(ConsoleLine::Kind::Chat), 1u);
+}
+
 }  // namespace kelbo::stats

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 
@@ -154,6 +155,36 @@ TEST_F(StagedFilesTest, AFailedRenameTakesBackTheFilesAlreadyInPlace) {
   }
   EXPECT_EQ(Listing(), std::vector<Text>{"a.log"});
   EXPECT_TRUE(fs::is_directory(dir_ / "a.log"));
+}
+
+// Written through a stream: many small pieces, well past one buffer's worth, arrive whole and
+// in order; a writer that fails halfway leaves the old file and no temporary, its error passed on.
+TEST_F(StagedFilesTest, StreamedContentsArriveWholeOrNotAtAll) {
+  std::ofstream(dir_ / "a.json") << "old";
+  Text expected;
+  for (int i = 0; i < 40000; ++i) expected += std::to_string(i) + "\n";
+  {
+    StagedFiles files;
+    files.Add(At("a.log"), [](std::ostream& out) {
+      for (int i = 0; i < 40000; ++i) out << i << "\n";
+    });
+    EXPECT_THROW(files.Add(At("a.json"),
+                           [](std::ostream& out) {
+                             out << Text(100000, 'x');
+                             throw std::logic_error("template broken");
+                           }),
+                 std::logic_error);
+  }
+  EXPECT_EQ(Listing(), std::vector<Text>{"a.json"});
+  EXPECT_EQ(Contents(dir_ / "a.json"), "old");
+  {
+    StagedFiles files;
+    files.Add(At("a.log"), [](std::ostream& out) {
+      for (int i = 0; i < 40000; ++i) out << i << "\n";
+    });
+    files.Commit();
+  }
+  EXPECT_EQ(Contents(dir_ / "a.log"), expected);
 }
 
 // A result file goes first under a hidden name of our own shape, in the folder it is for.

@@ -372,7 +372,11 @@ TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
   }
   // A kind the demo does not have gets no tick box.
   stats::Match quiet = m;
-  quiet.demos[0].console.resize(8);
+  stats::ConsoleLines first;
+  m.demos[0].console.ForEach([&first](const stats::ConsoleLine& l) {
+    if (first.size() < 8) first.push_back(l);
+  });
+  quiet.demos[0].console = first;
   f.match = &quiet;
   const Text plain = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
   EXPECT_TRUE(Has(plain, "Other lines (8)"));

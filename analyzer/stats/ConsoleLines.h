@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelbo::stats {
+
+// One line of the demo's console, as the console logs show it.
+struct ConsoleLine {
+  enum class Kind { Plain, Chat, Obituary, Centre };
+  double time = 0;  // seconds since the demo's first time stamp
+  Kind kind = Kind::Plain;
+  Text text;  // raw bytes, alternate font bit kept, no trailing newline
+};
+
+// The demo's console lines. A long demo prints without end and the lines are only read again,
+// in order, to write the console logs: they wait in an unnamed temporary file, which the system
+// removes however the run ends, so memory stays flat. Where no such file can be made or
+// written, they stay in memory. A copy has the same lines and adds its own apart.
+class ConsoleLines final {
+ public:
+  void push_back(const ConsoleLine& line);
+  std::size_t size() const { return inFile_ + memory_.size(); }
+  bool empty() const { return size() == 0; }
+  std::size_t Count(ConsoleLine::Kind kind) const { return counts_[static_cast<int>(kind)]; }
+  // Calls `f` with every line, in order.
+  void ForEach(const std::function<void(const ConsoleLine&)>& f) const;
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  bool ToFile(const ConsoleLine& line);
+  void MoveToMemory();
+
+  std::shared_ptr<std::FILE> file_;
+  std::size_t inFile_ = 0;           // lines in the file, the first ones
+  std::vector<ConsoleLine> memory_;  // the lines after them
+  bool noFile_ = false;              // the file could not be made or written
+  std::size_t counts_[4] = {0, 0, 0, 0};
+};
+
+}  // namespace kelbo::stats
