@@ -4,7 +4,10 @@
 #include "FormSupport.h"
 #include "ui_Unit2.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace kelbo {
 
@@ -13,6 +16,27 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(const Services& services, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TForm2>()), services_(services) {
   BuildForm(this, *ui_, true, 11);
+  building_ = false;
+  // Only the text field lays its text out in its font as it is made and at each change of it;
+  // the other controls take the window's font back at once.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!qobject_cast<QLineEdit*>(child)) child->setFont(QFont());
+  }
+}
+
+bool TForm2::event(QEvent* event) {
+  // While the form is built, each control starts in the program's default face, which the main
+  // window has already loaded: the text field would otherwise load this window's face as it is
+  // made, before the main window's first frame, for a window that waits hidden. The declared
+  // face is the field's again at the first showing.
+  if (building_ && event->type() == QEvent::ChildAdded) {
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+      QFont standIn = QApplication::font();
+      standIn.setResolveMask(QFont::AllPropertiesResolved);
+      child->setFont(standIn);
+    }
+  }
+  return QDialog::event(event);
 }
 
 TForm2::~TForm2() = default;
@@ -71,7 +95,10 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
 void TForm2::showEvent(QShowEvent* event) {
   // Measured for the first showing: measuring text loads the glyphs, which a window waiting
   // hidden does not need yet.
-  if (!placed_) FitWidthToText(ui_->Label1);
+  if (!placed_) {
+    ui_->Edit1->setFont(QFont());
+    FitWidthToText(ui_->Label1);
+  }
   CentreAtFirstShowing(this, placed_);
   QDialog::showEvent(event);
 }

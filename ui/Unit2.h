@@ -32,6 +32,7 @@ class TForm2 final : public QDialog {
   void Button2Click();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -42,6 +43,7 @@ class TForm2 final : public QDialog {
   QString openDialog1FileName_;
   KeyboardReturn keyboard_;
   bool placed_ = false;
+  bool building_ = true;
 };
 
 extern TForm2* Form2;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 using namespace kelbo;
 using namespace kelbo::testing;
@@ -46,11 +47,17 @@ class ConfigurationWindowTest final : public WatchedTest {
     QCOMPARE(label->text(), QStringLiteral("Kelbo Program File"));
     // Measured for the window's first showing.
     QRect shownLabel;
+    QStringList notInWindowFace;
     ShowAndRun(w, [&] {
       shownLabel = label->geometry();
+      // Shown, every control is drawn in the window's face, the text field included.
+      for (QWidget* control : w.form2->findChildren<QWidget*>()) {
+        if (control->font() != w.form2->font()) notInWindowFace << control->objectName();
+      }
       w.form2->close();
     });
     QCOMPARE(shownLabel, QRect(QPoint(8, 8), QSize(label->sizeHint().width(), 13)));
+    QCOMPARE(notInWindowFace, QStringList());
     QCOMPARE(w.In2<QPushButton>("Button1")->text(), QStringLiteral("&Ok"));
     QCOMPARE(w.In2<QPushButton>("Button2")->text(), QStringLiteral("&Cancel"));
     QCOMPARE(w.In2<QPushButton>("Button3")->text(), QStringLiteral("&Browse"));
