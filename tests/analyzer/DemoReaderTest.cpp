@@ -1,6 +1,6 @@
 #include "DemoBuilder.h"
 #include "analyzer/demo/DemoReader.h"
-#include "analyzer/render/Report.h"
+#include "analyzer/stats/Names.h"
 #include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST_P(RealDemoTest, ReadsEveryMessage) {
   EXPECT_EQ(info.size, fs::file_size(kDemoDir / d.file));
   // Names keep their alternate-font bytes; compare them as they are shown.
   std::vector<Text> shown;
-  for (const Text& name : info.playerNames) shown.push_back(DemoTextForDisplay(name));
+  for (const Text& name : info.playerNames) shown.push_back(stats::ReadableName(name));
   EXPECT_NE(std::find(shown.begin(), shown.end(), d.somePlayer), shown.end())
       << ::testing::PrintToString(shown);
   ASSERT_TRUE(info.durationSeconds.has_value());
