@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under wine for CTest (the cross build's emulator).
 #
-# Under parallel load a test program was seen to end with nothing printed, a failure status
-# and a hundredth of a second spent, a different program each time. Every test program here
-# prints its first line as soon as its main starts (standard output is unbuffered in the
-# Windows test programs: tests/support/UnbufferedOutput.cpp), so a run that printed nothing
-# never reached main: wine did not start it. Only such a run is started again, at most twice,
-# and each time it is said so on the standard error with wine's status. A program that printed
-# anything had started, and its failure stands.
+# One wine failure is known and is not the program's: wine processes starting together on a
+# fresh prefix, before any wineserver runs, race to start one, and a loser ends within a few
+# hundredths of a second with status 1 and only "wine: chdir to /tmp/wine-*/server-* : No
+# such file or directory". scripts/test-windows.sh starts the server and the prefix before
+# any test, so this is for a bare `ctest` on a new build. Only a run that failed and printed
+# nothing but wine's own lines, that one among them, is started again, at most twice, and it
+# is said so on the standard error. Every other failure stands.
 set -u
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
@@ -15,8 +15,11 @@ status=0
 for attempt in 1 2 3; do
   wine "$@" >"$output" 2>&1
   status=$?
-  if [ "$status" -eq 0 ] || [ -s "$output" ]; then break; fi
-  echo "wine-test: wine ended $1 with status $status before it printed anything (try $attempt of 3)" >&2
+  if [ "$status" -eq 0 ] || grep -qv '^wine: ' "$output" ||
+     ! grep -q '^wine: chdir to .*/server-[0-9a-f-]* *: No such file or directory' "$output"; then
+    break
+  fi
+  echo "wine-test: wine could not reach its server for $1 (status $status, try $attempt of 3)" >&2
 done
 cat "$output"
 exit "$status"

@@ -23,7 +23,8 @@ stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 
 # One server for the whole run: an auto-started one lingers after each program and keeps
-# CTest's output pipe open for seconds per test.
+# CTest's output pipe open for seconds per test, and programs starting together on a fresh
+# prefix race to start it (see cmake/wine-test.sh).
 wineserver -p </dev/null
 # Start the session's own processes (and create the prefix the first time) now, with their
 # output going nowhere: started by the first test program instead, they would inherit and hold
@@ -34,8 +35,8 @@ timeout 240 wineboot --init </dev/null >/dev/null 2>&1 || {
   exit 1
 }
 
-# Each test runs once; only a program that wine ended before it printed anything is started
-# again, by cmake/wine-test.sh.
+# Each test runs once; only a run that lost wine's server race is started again, by
+# cmake/wine-test.sh.
 set +e
 ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null
 status=$?

@@ -1,7 +1,6 @@
 // Linked into every test program of the Windows build. The C runtime there buffers standard
 // output written to a pipe until the program ends, so a program that ended early would show
-// nothing at all; unbuffered, a test program prints its first line as soon as main starts.
-// cmake/wine-test.sh relies on that to tell a program wine never started from a failing test.
+// nothing at all; unbuffered, a test program's output shows how far it got.
 
 #include <cstdio>
 
