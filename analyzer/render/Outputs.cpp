@@ -64,10 +64,10 @@ void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& fact
       return;
     }
     case HtmlOutput::WaysGraph:
-      out << WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
+      WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle, &out);
       return;
     case HtmlOutput::TimeGraph:
-      out << TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
+      TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle, &out);
       return;
     case HtmlOutput::ConsolePage:
       WriteConsolePage(out, facts);

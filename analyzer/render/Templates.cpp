@@ -1,5 +1,7 @@
 #include "Templates.h"
 
+#include "analyzer/render/Svg.h"
+
 #include <mustache.hpp>
 
 #include <ostream>
@@ -85,11 +87,18 @@ std::size_t LineBefore(const Text& text, const Text& marker, std::size_t from) {
   return start == Text::npos || start < from ? from : start + 1;
 }
 
+// Pages escape through the same escaper as the pictures and everything written around the
+// templates, so that one rule holds for all of a page.
+void UseOurEscaper(mu::mustache& view) {
+  view.set_custom_escape([](const Text& text) { return XmlEscape(text); });
+}
+
 }  // namespace
 
 Text RenderTemplate(const Text& name, const Object& data) {
   mu::mustache view{Expanded(name)};
   if (!view.is_valid()) throw std::logic_error("template " + name + ": " + view.error_message());
+  UseOurEscaper(view);
   const mu::data root = ToData(data);
   Text out = view.render(root);
   if (!view.is_valid()) throw std::logic_error("template " + name + ": " + view.error_message());
@@ -106,7 +115,7 @@ TemplateData::TemplateData(const Object& data)
 TemplateData::~TemplateData() = default;
 
 struct TemplatePiece::Parsed {
-  explicit Parsed(const Text& text) : view(text) {}
+  explicit Parsed(const Text& text) : view(text) { UseOurEscaper(view); }
   mu::mustache view;
 };
 
