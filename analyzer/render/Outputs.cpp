@@ -55,10 +55,14 @@ void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& fact
       // The graph token always ends in its "+": a graph that is written is shown here too.
       InlineGraphs graphs;
       if (Has(r.graphKinds, kind::kWaysKills)) {
-        graphs.ways = WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle);
+        graphs.ways = [&](std::ostream& o) {
+          WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle, &o);
+        };
       }
       if (Has(r.graphKinds, kind::kKillsTime)) {
-        graphs.time = TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle);
+        graphs.time = [&](std::ostream& o) {
+          TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle, &o);
+        };
       }
       WriteResultPage(out, facts, graphs);
       return;

@@ -5,6 +5,7 @@
 #include "analyzer/stats/Match.h"
 #include "core/Text.h"
 
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -19,10 +20,11 @@ struct RenderFacts {
   Text charset = "utf-8";
 };
 
-// The graphs the page shows inline: the same pictures as the graph files of this run.
+// The graphs the page shows inline, each drawn straight into the page where it stands: the
+// same pictures as the graph files of this run. An empty one is not shown.
 struct InlineGraphs {
-  Text ways;
-  Text time;
+  std::function<void(std::ostream&)> ways;
+  std::function<void(std::ostream&)> time;
 };
 
 // The result page: one self-contained HTML file (style sheet and pictures inline, no script,
