@@ -39,24 +39,6 @@ Object Chip(const Text& label, const Text& value) {
   return Object{{"label", label}, {"value", value}};
 }
 
-// Demo text in its runs: the alternate font marked, every run through the escaper.
-void WriteRuns(MarkupWriter& w, const Text& raw) {
-  for (std::size_t start = 0; start < raw.size();) {
-    const bool alternate = (static_cast<unsigned char>(raw[start]) & 0x80) != 0;
-    std::size_t end = start;
-    while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
-      ++end;
-    }
-    const Text readable = PlainText(raw.substr(start, end - start));
-    if (alternate) {
-      w.Raw("<span class=\"alt\">").Esc(readable).Raw("</span>");
-    } else {
-      w.Esc(readable);
-    }
-    start = end;
-  }
-}
-
 // A player as every table shows them: the badge of their colours and the name in its runs.
 void WritePlayer(MarkupWriter& w, const stats::Player& p) {
   const Text shirt = QuakeColour(p.shirt), pants = QuakeColour(p.pants);
