@@ -48,7 +48,8 @@ std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, c
 void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
-  const RunColours colours(match);
+  std::optional<RunColours> own;
+  const RunColours& colours = ColoursOf(facts, match, own);
   const AnalyzerRequest& r = facts.request;
   switch (what) {
     case HtmlOutput::ResultPage: {
@@ -64,7 +65,9 @@ void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& fact
           TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle, &o);
         };
       }
-      WriteResultPage(out, facts, graphs);
+      RenderFacts withColours = facts;
+      withColours.colours = &colours;
+      WriteResultPage(out, withColours, graphs);
       return;
     }
     case HtmlOutput::WaysGraph:

@@ -420,10 +420,16 @@ Text ConfigurationInWords(const AnalyzerConfig& config) {
 
 }  // namespace
 
+const RunColours& ColoursOf(const RenderFacts& facts, const stats::Match& match,
+                            std::optional<RunColours>& own) {
+  return facts.colours != nullptr ? *facts.colours : own.emplace(match);
+}
+
 void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGraphs& graphs) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
-  const RunColours colours(match);
+  std::optional<RunColours> own;
+  const RunColours& colours = ColoursOf(facts, match, own);
   const AnalyzerRequest& r = facts.request;
 
   Object page{{"title", facts.config.title},
