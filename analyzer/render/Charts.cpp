@@ -1,6 +1,7 @@
 #include "Charts.h"
 
 #include "analyzer/render/DemoText.h"
+#include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Shown.h"
 
 #include <algorithm>
@@ -485,14 +486,24 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   }
   for (const Line& l : lines) {
     for (const auto& piece : l.pieces) {
-      Text points;
+      Text points, x;
       for (std::size_t k = 0; k < piece.size(); ++k) {
+        x.clear();
+        AppendNum(x, X(piece[k].first));
         // Steps: a score holds until the next change.
-        if (k > 0) points += Num(X(piece[k].first)) + "," + Num(Y(piece[k - 1].second)) + " ";
-        points += Num(X(piece[k].first)) + "," + Num(Y(piece[k].second)) + " ";
+        if (k > 0) {
+          points += x;
+          points += ',';
+          AppendNum(points, Y(piece[k - 1].second));
+          points += ' ';
+        }
+        points += x;
+        points += ',';
+        AppendNum(points, Y(piece[k].second));
+        points += ' ';
       }
       svg.WithTip("polyline",
-                  {{"points", points},
+                  {{"points", std::move(points)},
                    {"fill", "none"},
                    {"stroke", colours.Player(l.raw)},
                    {"stroke-width", "2.2"},
