@@ -30,17 +30,18 @@ Value RunsValue(const Text& raw) {
 }
 
 void WriteRuns(MarkupWriter& w, std::string_view raw) {
+  Text run;
   for (std::size_t start = 0; start < raw.size();) {
     const bool alternate = (static_cast<unsigned char>(raw[start]) & 0x80) != 0;
     std::size_t end = start;
     while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
       ++end;
     }
-    const Text readable = ReadableText(Text(raw.substr(start, end - start)));
+    run.assign(raw, start, end - start);
     if (alternate) {
-      w.Raw("<span class=\"alt\">").Esc(readable).Raw("</span>");
+      w.Raw("<span class=\"alt\">").Esc(ReadableText(run)).Raw("</span>");
     } else {
-      w.Esc(readable);
+      w.Esc(ReadableText(run));
     }
     start = end;
   }
@@ -48,13 +49,12 @@ void WriteRuns(MarkupWriter& w, std::string_view raw) {
 
 Text PlainText(const Text& raw) { return ReadableText(raw); }
 
-Text Clock(double seconds, bool tenths) {
+void AppendClock(Text& out, double seconds, bool tenths) {
   // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
   if (seconds > 1e7) seconds = 1e7;
   const long tenthsTotal = std::lround(seconds * 10);
   const long whole = tenths ? tenthsTotal / 10 : std::lround(seconds);
-  Text out;
   const auto twoDigits = [&out](long n) {
     out += static_cast<char>('0' + n / 10);
     out += static_cast<char>('0' + n % 10);
@@ -72,6 +72,11 @@ Text Clock(double seconds, bool tenths) {
     out += '.';
     out += static_cast<char>('0' + tenthsTotal % 10);
   }
+}
+
+Text Clock(double seconds, bool tenths) {
+  Text out;
+  AppendClock(out, seconds, tenths);
   return out;
 }
 

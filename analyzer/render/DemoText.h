@@ -31,5 +31,7 @@ Text PlainText(const Text& raw);
 
 // "4:05", "1:02:03"; with tenths for the console log's time stamps ("4:05.3").
 Text Clock(double seconds, bool tenths = false);
+// The same, appended to `out`.
+void AppendClock(Text& out, double seconds, bool tenths = false);
 
 }  // namespace kelbo::render

@@ -66,15 +66,18 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
     demoHead.Render(out, {&pageData}, demo);
     {
       MarkupWriter w(out);
-      d.console.ForEach([&w](const stats::ConsoleLine& line) {
+      Text clock;
+      d.console.ForEach([&w, &clock](const stats::ConsoleLine& line) {
         const int k = static_cast<int>(line.kind);
         // Quake 1's chat and highlight marks lead the line; the kind column says what they did.
         std::string_view text = line.text;
         while (!text.empty() && (text[0] == '\x01' || text[0] == '\x02')) text.remove_prefix(1);
+        clock.clear();
+        AppendClock(clock, line.time, true);
         w.Raw("<li class=\"l-")
             .Raw(kKinds[k])
             .Raw("\"><span class=\"ts\">")
-            .Raw(Clock(line.time, true))
+            .Raw(clock)
             .Raw("</span><span class=\"kind\">")
             .Raw(kLabels[k])
             .Raw("</span><span class=\"tx\">");
