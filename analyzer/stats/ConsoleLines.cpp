@@ -17,20 +17,23 @@ struct Head {
 // per piece rather than per line, and never more than a piece held in memory.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-// Decodes the records in `bytes`, calling `f` with each.
-void ForEachRecord(const Text& bytes, const std::function<void(const ConsoleLine&)>& f) {
-  ConsoleLine line;
-  std::size_t at = 0;
-  while (at + sizeof(Head) <= bytes.size()) {
+// Decodes the whole records at the front of `bytes` from `at` on, at most `most` of them,
+// calling `f` with each; returns where the first one not decoded starts.
+std::size_t DecodeRecords(const Text& bytes, std::size_t at, std::size_t& most, ConsoleLine& line,
+                          const std::function<void(const ConsoleLine&)>& f) {
+  while (most > 0 && at + sizeof(Head) <= bytes.size()) {
     Head head{};
     std::memcpy(&head, bytes.data() + at, sizeof head);
+    if (at + sizeof head + head.length > bytes.size()) break;
     at += sizeof head;
     line.time = head.time;
     line.kind = static_cast<ConsoleLine::Kind>(head.kind);
     line.text.assign(bytes, at, head.length);
     at += head.length;
+    --most;
     f(line);
   }
+  return at;
 }
 
 }  // namespace
@@ -110,25 +113,29 @@ void ConsoleLines::MoveToMemory() {
 }
 
 void ConsoleLines::ForEach(const std::function<void(const ConsoleLine&)>& f) const {
+  ConsoleLine line;
   if (file_ && inFile_ > 0) {
+    // Read back a piece at a time, as they were written.
     std::FILE* file = file_.get();
     std::fflush(file);
     std::fseek(file, 0, SEEK_SET);
-    ConsoleLine line;
-    for (std::size_t i = 0; i < inFile_; ++i) {
-      Head head{};
-      if (std::fread(&head, sizeof head, 1, file) != 1) break;
-      line.time = head.time;
-      line.kind = static_cast<ConsoleLine::Kind>(head.kind);
-      line.text.resize(head.length);
-      if (head.length > 0 && std::fread(line.text.data(), 1, head.length, file) != head.length) {
-        break;
-      }
-      f(line);
+    std::size_t left = inFile_;
+    Text bytes;
+    std::size_t at = 0;
+    while (left > 0) {
+      bytes.erase(0, at);
+      at = 0;
+      const std::size_t had = bytes.size();
+      bytes.resize(had + kPieceBytes);
+      const std::size_t got = std::fread(bytes.data() + had, 1, kPieceBytes, file);
+      bytes.resize(had + got);
+      at = DecodeRecords(bytes, at, left, line, f);
+      if (got == 0) break;
     }
   }
-  ForEachRecord(piece_, f);
-  for (const ConsoleLine& line : memory_) f(line);
+  std::size_t all = inPiece_;
+  DecodeRecords(piece_, 0, all, line, f);
+  for (const ConsoleLine& l : memory_) f(l);
 }
 
 }  // namespace kelbo::stats
