@@ -10,6 +10,7 @@
 #include "analyzer/render/ConsoleText.h"
 #include "analyzer/render/Json.h"
 #include "analyzer/render/Outputs.h"
+#include "analyzer/render/Palette.h"
 #include "analyzer/render/PlainText.h"
 #include "analyzer/render/Report.h"
 #include "analyzer/render/TextLog.h"
@@ -17,6 +18,7 @@
 #include "analyzer/stats/Series.h"
 #include "core/AnalyzerFacts.h"
 
+#include <optional>
 #include <ostream>
 
 namespace kelbo {
@@ -198,6 +200,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   pages.config = facts.config;
   pages.createdFiles = facts.createdFiles;
   pages.charset = facts.charset;
+  // One set of colours for the page and the graphs alike, worked out once.
+  std::optional<render::RunColours> colours;
+  if (!html.empty()) pages.colours = &colours.emplace(match);
   // Each file is written into its temporary as it is made, never held whole.
   const auto write = [&](const PlannedFile& f, std::ostream& o) {
     switch (f.kind) {

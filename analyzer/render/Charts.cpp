@@ -1,6 +1,7 @@
 #include "Charts.h"
 
 #include "analyzer/render/DemoText.h"
+#include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Shown.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ Text TotalsDescription(const WeaponTotals& totals) {
 }
 
 Text HorizontalBars(const WeaponTotals& totals, const RunColours& colours, const Text& id,
-                    const Text& caption) {
+                    std::ostream* sink, const Text& caption) {
   double label = 60;
   int most = 1;
   for (const auto& [weapon, n] : totals) {
@@ -55,7 +56,8 @@ Text HorizontalBars(const WeaponTotals& totals, const RunColours& colours, const
   }
   const double row = 28, area = 360, width = label + area + 48;
   const double height = std::max<double>(1, static_cast<double>(totals.size())) * row + 8;
-  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals));
+  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals),
+                sink);
   double y = 4;
   for (const auto& [weapon, n] : totals) {
     const double w = std::max(2.0, area * n / most);
@@ -87,7 +89,7 @@ Text HorizontalBars(const WeaponTotals& totals, const RunColours& colours, const
 }
 
 Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const Text& id,
-                  const Text& caption) {
+                  std::ostream* sink, const Text& caption) {
   int most = 1;
   double longest = 0;
   for (const auto& [weapon, n] : totals) {
@@ -99,7 +101,8 @@ Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const T
   const double below = 16 + longest * 0.6;
   const double width = std::max(240.0, static_cast<double>(totals.size()) * column + 40);
   const double height = top + area + below;
-  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals));
+  SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals),
+                sink);
   svg.Empty("line", {{"class", "axis"},
                      {"x1", "16"},
                      {"x2", Num(width - 16)},
@@ -138,12 +141,12 @@ Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const T
   return svg.Finish();
 }
 
-Text Pie(const WeaponTotals& totals, const RunColours& colours, const Text& id,
+Text Pie(const WeaponTotals& totals, const RunColours& colours, const Text& id, std::ostream* sink,
          const Text& caption) {
   int all = 0;
   for (const auto& [weapon, n] : totals) all += n;
   const double size = 260, cx = size / 2, cy = size / 2, r = 118;
-  SvgWriter svg(SvgWriter::Mode::Inline, size, size, id, caption, TotalsDescription(totals));
+  SvgWriter svg(SvgWriter::Mode::Inline, size, size, id, caption, TotalsDescription(totals), sink);
   if (all == 0) {
     svg.Empty("circle", {{"class", "grid"},
                          {"cx", Num(cx)},
@@ -211,14 +214,14 @@ WeaponTotals SectionWeaponTotals(const stats::Section& section) {
 }
 
 Text WeaponChartSvg(int type, const WeaponTotals& totals, const RunColours& colours, const Text& id,
-                    const Text& caption) {
+                    const Text& caption, std::ostream* sink) {
   switch (type) {
     case 1:
-      return HorizontalBars(totals, colours, id, caption);
+      return HorizontalBars(totals, colours, id, sink, caption);
     case 2:
-      return VerticalBars(totals, colours, id, caption);
+      return VerticalBars(totals, colours, id, sink, caption);
     case 3:
-      return Pie(totals, colours, id, caption);
+      return Pie(totals, colours, id, sink, caption);
     default:
       return {};
   }
@@ -233,7 +236,7 @@ std::vector<const stats::Section*> PlayedSections(const stats::Match& match) {
 }
 
 Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
-                  const Text& title) {
+                  const Text& title, std::ostream* sink) {
   const stats::Section* section = RunSection(match);
   std::vector<int> shown;
   if (section != nullptr) shown = RankedPlayers(*section);
@@ -283,7 +286,7 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   }
   if (shown.empty()) description = "No player to show.";
 
-  SvgWriter svg(mode, width, height, "ways", title, description);
+  SvgWriter svg(mode, width, height, "ways", title, description, sink);
   svg.WithText(
       "text",
       {{"class", "fg"}, {"x", "16"}, {"y", "26"}, {"font-size", "17"}, {"font-weight", "700"}},
@@ -356,7 +359,7 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
 }
 
 Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
-                  const Text& title) {
+                  const Text& title, std::ostream* sink) {
   const auto sections = PlayedSections(match);
   struct Line {
     Text raw, name;
@@ -425,7 +428,7 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
     description += " " + l.name + " ends at " + std::to_string(l.last) + ".";
   if (lines.empty()) description += " No frags to show.";
 
-  SvgWriter svg(mode, width, height, "time", title, description);
+  SvgWriter svg(mode, width, height, "time", title, description, sink);
   svg.WithText(
       "text",
       {{"class", "fg"}, {"x", "16"}, {"y", "26"}, {"font-size", "17"}, {"font-weight", "700"}},
@@ -483,14 +486,24 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   }
   for (const Line& l : lines) {
     for (const auto& piece : l.pieces) {
-      Text points;
+      Text points, x;
       for (std::size_t k = 0; k < piece.size(); ++k) {
+        x.clear();
+        AppendNum(x, X(piece[k].first));
         // Steps: a score holds until the next change.
-        if (k > 0) points += Num(X(piece[k].first)) + "," + Num(Y(piece[k - 1].second)) + " ";
-        points += Num(X(piece[k].first)) + "," + Num(Y(piece[k].second)) + " ";
+        if (k > 0) {
+          points += x;
+          points += ',';
+          AppendNum(points, Y(piece[k - 1].second));
+          points += ' ';
+        }
+        points += x;
+        points += ',';
+        AppendNum(points, Y(piece[k].second));
+        points += ' ';
       }
       svg.WithTip("polyline",
-                  {{"points", points},
+                  {{"points", std::move(points)},
                    {"fill", "none"},
                    {"stroke", colours.Player(l.raw)},
                    {"stroke-width", "2.2"},

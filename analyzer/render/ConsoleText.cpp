@@ -2,20 +2,25 @@
 
 #include "PlainText.h"
 
-#include <cstdio>
 #include <ostream>
 #include <sstream>
 
 namespace kelbo::render {
 namespace {
 
-Text Stamp(double seconds) {
+// "[m:ss.t]", appended to `out`.
+void AppendStamp(Text& out, double seconds) {
   if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
   const long tenths = static_cast<long>(seconds * 10);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "[%ld:%02ld.%ld]", tenths / 600, tenths / 10 % 60,
-                tenths % 10);
-  return buffer;
+  const long secondsOfMinute = tenths / 10 % 60;
+  out += '[';
+  out += std::to_string(tenths / 600);
+  out += ':';
+  out += static_cast<char>('0' + secondsOfMinute / 10);
+  out += static_cast<char>('0' + secondsOfMinute % 10);
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
+  out += ']';
 }
 
 const char* Mark(stats::ConsoleLine::Kind kind) {
@@ -34,16 +39,28 @@ const char* Mark(stats::ConsoleLine::Kind kind) {
 }  // namespace
 
 void WriteConsoleText(std::ostream& out, const stats::Match& match) {
+  // Lines gather in a piece that goes out whole once it is large enough.
+  Text piece;
+  const auto spill = [&out, &piece](std::size_t least) {
+    if (piece.size() < least) return;
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    piece.clear();
+  };
   bool first = true;
   for (const stats::Demo& d : match.demos) {
-    if (!first) out << "\n";
+    if (!first) piece += "\n";
     first = false;
-    out << "Console of " << EscapedControls(d.file) << "\n";
-    d.console.ForEach([&out](const stats::ConsoleLine& line) {
-      out << Stamp(line.time) << Mark(line.kind) << ReadableText(line.text) << "\n";
+    piece += "Console of " + EscapedControls(d.file) + "\n";
+    d.console.ForEach([&piece, &spill](const stats::ConsoleLine& line) {
+      AppendStamp(piece, line.time);
+      piece += Mark(line.kind);
+      piece += ReadableText(line.text);
+      piece += '\n';
+      spill(32 * 1024);
     });
-    if (d.cutOff) out << "(the demo is cut off here)\n";
+    if (d.cutOff) piece += "(the demo is cut off here)\n";
   }
+  spill(0);
 }
 
 Text BuildConsoleText(const stats::Match& match) {

@@ -3,7 +3,6 @@
 #include "analyzer/render/PlainText.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace kelbo::render {
 
@@ -30,23 +29,54 @@ Value RunsValue(const Text& raw) {
   return list;
 }
 
+void WriteRuns(MarkupWriter& w, std::string_view raw) {
+  Text run;
+  for (std::size_t start = 0; start < raw.size();) {
+    const bool alternate = (static_cast<unsigned char>(raw[start]) & 0x80) != 0;
+    std::size_t end = start;
+    while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
+      ++end;
+    }
+    run.assign(raw, start, end - start);
+    if (alternate) {
+      w.Raw("<span class=\"alt\">").Esc(ReadableText(run)).Raw("</span>");
+    } else {
+      w.Esc(ReadableText(run));
+    }
+    start = end;
+  }
+}
+
 Text PlainText(const Text& raw) { return ReadableText(raw); }
 
-Text Clock(double seconds, bool tenths) {
+void AppendClock(Text& out, double seconds, bool tenths) {
   // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
   if (seconds > 1e7) seconds = 1e7;
   const long tenthsTotal = std::lround(seconds * 10);
   const long whole = tenths ? tenthsTotal / 10 : std::lround(seconds);
-  char buffer[48];
+  const auto twoDigits = [&out](long n) {
+    out += static_cast<char>('0' + n / 10);
+    out += static_cast<char>('0' + n % 10);
+  };
   if (whole >= 3600) {
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
-                  whole % 60);
+    out += std::to_string(whole / 3600);
+    out += ':';
+    twoDigits(whole / 60 % 60);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+    out += std::to_string(whole / 60);
   }
-  Text out = buffer;
-  if (tenths) out += "." + std::to_string(tenthsTotal % 10);
+  out += ':';
+  twoDigits(whole % 60);
+  if (tenths) {
+    out += '.';
+    out += static_cast<char>('0' + tenthsTotal % 10);
+  }
+}
+
+Text Clock(double seconds, bool tenths) {
+  Text out;
+  AppendClock(out, seconds, tenths);
   return out;
 }
 

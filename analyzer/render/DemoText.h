@@ -1,8 +1,10 @@
 #pragma once
 
+#include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
 #include "core/Text.h"
 
+#include <string_view>
 #include <vector>
 
 namespace kelbo::render {
@@ -16,8 +18,12 @@ struct TextRun {
 
 std::vector<TextRun> DisplayRuns(const Text& raw);
 
-// The runs as the templates take them: a list of {text, alt}; the "name" template shows them.
+// The runs as the templates take them: a list of {text, alt}; the "run" template shows them.
 Value RunsValue(const Text& raw);
+
+// The same runs written as the "run" template shows them: the alternate font marked, the text
+// of every run through the escaper.
+void WriteRuns(MarkupWriter& w, std::string_view raw);
 
 // The text as one plain string (the alternate font shown as the normal one), for SVG labels,
 // sorting and the colour assignment.
@@ -25,5 +31,7 @@ Text PlainText(const Text& raw);
 
 // "4:05", "1:02:03"; with tenths for the console log's time stamps ("4:05.3").
 Text Clock(double seconds, bool tenths = false);
+// The same, appended to `out`.
+void AppendClock(Text& out, double seconds, bool tenths = false);
 
 }  // namespace kelbo::render

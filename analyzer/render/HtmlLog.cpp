@@ -1,10 +1,12 @@
 #include "HtmlLog.h"
 
 #include "analyzer/render/DemoText.h"
+#include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
 
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 namespace kelbo::render {
 namespace {
@@ -49,33 +51,40 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
               {"hasObituaries", counts[2] > 0},
               {"hasCentres", counts[3] > 0}};
 
-  // Line by line: the page of a long demo never holds all its lines.
-  const Text demosLoop = "{{#demos}}\n<section", linesLoop = "{{#lines}}", linesEnd = "{{/lines}}",
+  // Line by line, each written straight into the page: a long demo prints without end.
+  const Text demosLoop = "{{#demos}}\n<section", lines = "{{! the demo's lines",
              demosEnd = "{{/demos}}\n</main>";
   TemplatePiece head("console", {}, demosLoop);
-  TemplatePiece demoHead("console", demosLoop, linesLoop);
-  TemplatePiece lineRow("console", linesLoop, linesEnd);
-  TemplatePiece demoTail("console", linesEnd, demosEnd);
+  TemplatePiece demoHead("console", demosLoop, lines);
+  TemplatePiece demoTail("console", lines, demosEnd);
   TemplatePiece tail("console", demosEnd, {});
   const TemplateData pageData(page);
   head.Render(out, {}, page);
   for (std::size_t i = 0; i < match.demos.size(); ++i) {
     const stats::Demo& d = match.demos[i];
     const Object& demo = demos[i].object;
-    const TemplateData demoData(demo);
     demoHead.Render(out, {&pageData}, demo);
-    d.console.ForEach([&](const stats::ConsoleLine& line) {
-      using Kind = stats::ConsoleLine::Kind;
-      const int k = static_cast<int>(line.kind);
-      // Quake 1's chat and highlight marks lead the line; the kind column says what they did.
-      Text text = line.text;
-      while (!text.empty() && (text[0] == '\x01' || text[0] == '\x02')) text.erase(0, 1);
-      lineRow.Render(out, {&pageData, &demoData},
-                     Object{{"kind", kKinds[k]},
-                            {"label", line.kind == Kind::Plain ? Text{} : Text(kLabels[k])},
-                            {"clock", Clock(line.time, true)},
-                            {"runs", RunsValue(text)}});
-    });
+    {
+      MarkupWriter w(out);
+      Text clock;
+      d.console.ForEach([&w, &clock](const stats::ConsoleLine& line) {
+        const int k = static_cast<int>(line.kind);
+        // Quake 1's chat and highlight marks lead the line; the kind column says what they did.
+        std::string_view text = line.text;
+        while (!text.empty() && (text[0] == '\x01' || text[0] == '\x02')) text.remove_prefix(1);
+        clock.clear();
+        AppendClock(clock, line.time, true);
+        w.Raw("<li class=\"l-")
+            .Raw(kKinds[k])
+            .Raw("\"><span class=\"ts\">")
+            .Raw(clock)
+            .Raw("</span><span class=\"kind\">")
+            .Raw(kLabels[k])
+            .Raw("</span><span class=\"tx\">");
+        WriteRuns(w, text);
+        w.Raw("</span></li>\n");
+      });
+    }
     demoTail.Render(out, {&pageData}, demo);
   }
   tail.Render(out, {}, page);

@@ -5,8 +5,9 @@
 
 #include "PlainText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <map>
 
 namespace kelbo::render {
 namespace {
@@ -14,20 +15,42 @@ namespace {
 using stats::Player;
 using stats::Section;
 
+void AppendNumber(Text& out, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // Room for the longest double written out in full.
+  char buffer[400];
+  out.append(
+      buffer,
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr);
+}
+
 Text Number(double value, int decimals) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
+  Text out;
+  AppendNumber(out, value, decimals);
+  return out;
+}
+
+void AppendInt(Text& out, long long value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 Text Int(int value) { return std::to_string(value); }
 
-Text IntOrNull(const std::optional<int>& value) { return value ? Int(*value) : "null"; }
+void AppendIntOrNull(Text& out, const std::optional<int>& value) {
+  if (value) {
+    AppendInt(out, *value);
+  } else {
+    out += "null";
+  }
+}
 
-Text Escape(const Text& text, bool bytesAsLatin1) {
+void AppendEscaped(Text& out, const Text& text, bool bytesAsLatin1) {
   static const char* const kHex = "0123456789abcdef";
-  Text out = "\"";
+  out += '"';
   for (char byte : text) {
     const unsigned char c = static_cast<unsigned char>(byte);
     if (c == '"' || c == '\\') {
@@ -44,59 +67,123 @@ Text Escape(const Text& text, bool bytesAsLatin1) {
       out += byte;
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
-Text Counts(const std::map<Text, int>& counts) {
-  Text out = "{";
+Text Escape(const Text& text, bool bytesAsLatin1) {
+  Text out;
+  AppendEscaped(out, text, bytesAsLatin1);
+  return out;
+}
+
+void AppendString(Text& out, const Text& utf8) { AppendEscaped(out, utf8, false); }
+void AppendRawBytes(Text& out, const Text& raw) { AppendEscaped(out, raw, true); }
+
+template <typename Counts>
+void AppendCounts(Text& out, const Counts& counts) {
+  out += '{';
+  bool first = true;
   for (const auto& [key, n] : counts) {
-    if (out.size() > 1) out += ", ";
-    out += JsonString(key) + ": " + Int(n);
+    if (!first) out += ", ";
+    first = false;
+    AppendString(out, key);
+    out += ": ";
+    AppendInt(out, n);
   }
-  return out + "}";
+  out += '}';
 }
 
-Text Victims(const Section& s, const Player& p) {
-  Text out = "[";
+void AppendVictims(Text& out, const Section& s, const Player& p) {
+  out += '[';
+  bool first = true;
+  std::map<Text, int> byWeapon;
   for (std::size_t v = 0; v < s.players.size() && v < p.victims.size(); ++v) {
     if (p.victims[v] == 0) continue;
-    std::map<Text, int> byWeapon;
+    byWeapon.clear();
     for (const auto& [weapon, row] : p.victimsByWeapon) {
       if (v < row.size() && row[v] > 0) byWeapon[weapon] = row[v];
     }
-    if (out.size() > 1) out += ", ";
-    out += "{\"name\": " + JsonString(ReadableText(s.players[v].name)) +
-           ", \"raw_name\": " + JsonRawBytes(s.players[v].name) +
-           ", \"kills\": " + Int(p.victims[v]) + ", \"kills_by_weapon\": " + Counts(byWeapon) + "}";
+    if (!first) out += ", ";
+    first = false;
+    out += "{\"name\": ";
+    AppendString(out, ReadableText(s.players[v].name));
+    out += ", \"raw_name\": ";
+    AppendRawBytes(out, s.players[v].name);
+    out += ", \"kills\": ";
+    AppendInt(out, p.victims[v]);
+    out += ", \"kills_by_weapon\": ";
+    AppendCounts(out, byWeapon);
+    out += '}';
   }
-  return out + "]";
+  out += ']';
 }
 
-Text PlayerJson(const Section& s, const Player& p, const Text& indent) {
-  Text timeline = "[";
-  for (const stats::FragPoint& f : p.timeline) {
-    if (timeline.size() > 1) timeline += ", ";
-    timeline += "[" + Number(f.time, 1) + ", " + Int(f.frags) + "]";
+void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& indent) {
+  const Text in = ",\n" + indent + "  ";
+  const auto key = [&out, &in](const char* name) {
+    out += in;
+    out += '"';
+    out += name;
+    out += "\": ";
+  };
+  out += indent;
+  out += "{\n";
+  out += indent;
+  out += "  \"name\": ";
+  AppendString(out, ReadableText(p.name));
+  key("raw_name");
+  AppendRawBytes(out, p.name);
+  key("team");
+  if (p.team.empty()) {
+    out += "null";
+  } else {
+    AppendString(out, ReadableText(p.team));
   }
-  timeline += "]";
-  const Text in = indent + "  ";
-  return indent + "{\n" + in + "\"name\": " + JsonString(ReadableText(p.name)) + ",\n" + in +
-         "\"raw_name\": " + JsonRawBytes(p.name) + ",\n" + in +
-         "\"team\": " + (p.team.empty() ? Text("null") : JsonString(ReadableText(p.team))) + ",\n" +
-         in + "\"slot\": " + IntOrNull(p.slot) + ",\n" + in + "\"frags\": " + IntOrNull(p.frags) +
-         ",\n" + in + "\"first_frags\": " + IntOrNull(p.firstFrags) + ",\n" + in +
-         "\"obituary_frags\": " + Int(p.obituaryFrags) + ",\n" + in +
-         "\"frag_difference\": " + IntOrNull(p.fragDifference) + ",\n" + in +
-         "\"kills\": " + Int(p.kills) + ",\n" + in + "\"deaths\": " + Int(p.deaths) + ",\n" + in +
-         "\"suicides\": " + Int(p.suicides) + ",\n" + in +
-         "\"world_deaths\": " + Int(p.worldDeaths) + ",\n" + in +
-         "\"team_kills\": " + Int(p.teamKills) + ",\n" + in +
-         "\"efficiency\": " + Number(p.Efficiency(), 4) + ",\n" + in +
-         "\"time_in_game\": " + Number(p.secondsInGame, 1) + ",\n" + in +
-         "\"kills_by_weapon\": " + Counts(p.killsByWeapon) + ",\n" + in +
-         "\"deaths_by_weapon\": " + Counts(p.deathsByWeapon) + ",\n" + in +
-         "\"victims\": " + Victims(s, p) + ",\n" + in + "\"timeline\": " + timeline + "\n" +
-         indent + "}";
+  key("slot");
+  AppendIntOrNull(out, p.slot);
+  key("frags");
+  AppendIntOrNull(out, p.frags);
+  key("first_frags");
+  AppendIntOrNull(out, p.firstFrags);
+  key("obituary_frags");
+  AppendInt(out, p.obituaryFrags);
+  key("frag_difference");
+  AppendIntOrNull(out, p.fragDifference);
+  key("kills");
+  AppendInt(out, p.kills);
+  key("deaths");
+  AppendInt(out, p.deaths);
+  key("suicides");
+  AppendInt(out, p.suicides);
+  key("world_deaths");
+  AppendInt(out, p.worldDeaths);
+  key("team_kills");
+  AppendInt(out, p.teamKills);
+  key("efficiency");
+  AppendNumber(out, p.Efficiency(), 4);
+  key("time_in_game");
+  AppendNumber(out, p.secondsInGame, 1);
+  key("kills_by_weapon");
+  AppendCounts(out, p.killsByWeapon);
+  key("deaths_by_weapon");
+  AppendCounts(out, p.deathsByWeapon);
+  key("victims");
+  AppendVictims(out, s, p);
+  key("timeline");
+  out += '[';
+  bool first = true;
+  for (const stats::FragPoint& f : p.timeline) {
+    if (!first) out += ", ";
+    first = false;
+    out += '[';
+    AppendNumber(out, f.time, 1);
+    out += ", ";
+    AppendInt(out, f.frags);
+    out += ']';
+  }
+  out += "]\n";
+  out += indent;
+  out += '}';
 }
 
 Text List(const std::vector<Text>& items, const Text& indent) {
@@ -128,7 +215,7 @@ void SectionBody(const Section& s, const Text& in, Text& out) {
   if (s.players.empty()) out += "[]";
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     out += i == 0 ? "[\n" : ",\n";
-    out += PlayerJson(s, s.players[i], in + "  ");
+    AppendPlayer(out, s, s.players[i], in + "  ");
     if (i + 1 == s.players.size()) out += "\n" + in + "]";
   }
   std::vector<Text> teams;

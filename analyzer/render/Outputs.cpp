@@ -48,26 +48,33 @@ std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, c
 void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
-  const RunColours colours(match);
+  std::optional<RunColours> own;
+  const RunColours& colours = ColoursOf(facts, match, own);
   const AnalyzerRequest& r = facts.request;
   switch (what) {
     case HtmlOutput::ResultPage: {
       // The graph token always ends in its "+": a graph that is written is shown here too.
       InlineGraphs graphs;
       if (Has(r.graphKinds, kind::kWaysKills)) {
-        graphs.ways = WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle);
+        graphs.ways = [&](std::ostream& o) {
+          WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle, &o);
+        };
       }
       if (Has(r.graphKinds, kind::kKillsTime)) {
-        graphs.time = TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle);
+        graphs.time = [&](std::ostream& o) {
+          TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle, &o);
+        };
       }
-      WriteResultPage(out, facts, graphs);
+      RenderFacts withColours = facts;
+      withColours.colours = &colours;
+      WriteResultPage(out, withColours, graphs);
       return;
     }
     case HtmlOutput::WaysGraph:
-      out << WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle);
+      WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle, &out);
       return;
     case HtmlOutput::TimeGraph:
-      out << TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle);
+      TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle, &out);
       return;
     case HtmlOutput::ConsolePage:
       WriteConsolePage(out, facts);

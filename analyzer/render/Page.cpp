@@ -3,6 +3,7 @@
 #include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
+#include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Report.h"
 #include "analyzer/render/Shown.h"
@@ -38,32 +39,64 @@ Object Chip(const Text& label, const Text& value) {
   return Object{{"label", label}, {"value", value}};
 }
 
-// A player as every table shows them: the name in its runs and the run's chart colour.
-Object PlayerCell(const stats::Player& p, const RunColours& colours) {
-  Object cell{{"name", RunsValue(p.name)}, {"colour", colours.Player(p.name)}};
+// A player as every table shows them: the badge of their colours and the name in its runs.
+void WritePlayer(MarkupWriter& w, const stats::Player& p) {
   const Text shirt = QuakeColour(p.shirt), pants = QuakeColour(p.pants);
-  cell["hasBadge"] = !shirt.empty() || !pants.empty();
-  cell["shirt"] = shirt.empty() ? Text("transparent") : shirt;
-  cell["pants"] = pants.empty() ? Text("transparent") : pants;
-  cell["badgeTip"] = "shirt " + (p.shirt >= 0 ? std::to_string(p.shirt) : Text("?")) + ", pants " +
-                     (p.pants >= 0 ? std::to_string(p.pants) : Text("?"));
-  return cell;
+  if (!shirt.empty() || !pants.empty()) {
+    w.Raw("<span class=\"badge\" style=\"--shirt:")
+        .Esc(shirt.empty() ? Text("transparent") : shirt)
+        .Raw(";--pants:")
+        .Esc(pants.empty() ? Text("transparent") : pants)
+        .Raw("\" title=\"shirt ");
+    if (p.shirt >= 0) {
+      w.Int(p.shirt);
+    } else {
+      w.Raw("?");
+    }
+    w.Raw(", pants ");
+    if (p.pants >= 0) {
+      w.Int(p.pants);
+    } else {
+      w.Raw("?");
+    }
+    w.Raw("\"></span>");
+  }
+  w.Raw("<span class=\"pname\">");
+  WriteRuns(w, p.name);
+  w.Raw("</span>");
 }
 
 // Who killed whom: killers down, victims across; a cell's shade grows with its count.
 // `count(killer, victim)` gives the number; the diagonal holds suicides in the overall chart.
 template <typename Count>
-Object KillMatrix(const stats::Section& s, const std::vector<int>& players,
-                  const RunColours& colours, Count count) {
+void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector<int>& players,
+                     Count count) {
+  const auto player = [&s](int i) -> const stats::Player& {
+    return s.players[static_cast<std::size_t>(i)];
+  };
   int most = 1;
   for (int k : players) {
     for (int v : players) most = std::max(most, count(k, v));
   }
-  List headers, rows, totals;
-  std::vector<int> columnSums(players.size(), 0);
-  int all = 0;
+  w.Raw(
+      "<div class=\"table-wrap\"><table class=\"matrix\">\n"
+      "<thead><tr><td class=\"corner\">killer \\ victim</td>");
   for (int k : players) {
-    List cells;
+    w.Raw("<th scope=\"col\" class=\"v\"><span>");
+    WritePlayer(w, player(k));
+    w.Raw("</span></th>");
+  }
+  w.Raw("<th scope=\"col\" class=\"v tot\"><span>Kills</span></th></tr></thead>\n<tbody>\n");
+  std::vector<int> columnSums(players.size(), 0);
+  std::vector<Text> names;
+  names.reserve(players.size());
+  for (int v : players) names.push_back(PlainText(player(v).name));
+  int all = 0;
+  for (std::size_t r = 0; r < players.size(); ++r) {
+    const int k = players[r];
+    w.Raw("<tr><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, player(k));
+    w.Raw("</th>");
     int rowSum = 0;
     for (std::size_t c = 0; c < players.size(); ++c) {
       const int v = players[c];
@@ -74,27 +107,24 @@ Object KillMatrix(const stats::Section& s, const std::vector<int>& players,
         columnSums[c] += n;
       }
       const double heat = n == 0 ? 0 : 0.15 + 0.85 * n / most;
-      cells.push_back(Object{
-          {"n", n},
-          {"zero", n == 0},
-          {"self", k == v},
-          {"heat", Num(heat)},
-          {"strong", heat > 0.6},
-          {"tip",
-           PlainText(s.players[static_cast<std::size_t>(k)].name) +
-               (k == v ? " killed themself " : " killed ") +
-               (k == v ? Text{} : PlainText(s.players[static_cast<std::size_t>(v)].name) + " ") +
-               std::to_string(n) + (n == 1 ? " time" : " times")}});
+      w.Raw("<td class=\"k");
+      if (k == v) w.Raw(" self");
+      if (heat > 0.6) w.Raw(" strong");
+      if (n == 0) w.Raw(" zero");
+      w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Esc(names[r]);
+      if (k == v) {
+        w.Raw(" killed themself ");
+      } else {
+        w.Raw(" killed ").Esc(names[c]).Raw(" ");
+      }
+      w.Int(n).Raw(n == 1 ? " time" : " times").Raw("\">").Int(n).Raw("</td>");
     }
     all += rowSum;
-    Object row = PlayerCell(s.players[static_cast<std::size_t>(k)], colours);
-    row["cells"] = std::move(cells);
-    row["total"] = rowSum;
-    rows.push_back(std::move(row));
-    headers.push_back(PlayerCell(s.players[static_cast<std::size_t>(k)], colours));
+    w.Raw("<td class=\"tot\">").Int(rowSum).Raw("</td></tr>\n");
   }
-  for (int n : columnSums) totals.push_back(Object{{"n", n}});
-  return Object{{"headers", headers}, {"rows", rows}, {"totals", totals}, {"all", all}};
+  w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">Deaths</th>");
+  for (int n : columnSums) w.Raw("<td class=\"tot\">").Int(n).Raw("</td>");
+  w.Raw("<td class=\"tot all\">").Int(all).Raw("</td></tr></tfoot>\n</table></div>\n");
 }
 
 int VictimCount(const std::vector<int>& victims, int v) {
@@ -103,58 +133,74 @@ int VictimCount(const std::vector<int>& victims, int v) {
              : 0;
 }
 
-Object WeaponsPart(const stats::Section& s, const std::vector<int>& shown, int type,
-                   const RunColours& colours, const Text& id) {
+void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<int>& shown, int type,
+                  const RunColours& colours, const Text& id) {
   const WeaponTotals totals = SectionWeaponTotals(s);
   int all = 0;
   for (const auto& [weapon, n] : totals) all += n;
-  Object part{{"any", !totals.empty()}, {"type0", type == 0}, {"all", all}};
-  List legend;
-  for (const auto& [weapon, n] : totals) {
-    legend.push_back(Object{{"weapon", weapon},
-                            {"colour", colours.Weapon(weapon)},
-                            {"kills", n},
-                            {"share", Percent(all == 0 ? 0.0 : static_cast<double>(n) / all)}});
+  w.Raw("<h3>Kills by weapon</h3>\n");
+  if (totals.empty()) {
+    w.Raw("<p class=\"note\">No kills in this section.</p>\n\n");
+    return;
   }
-  part["legend"] = std::move(legend);
+  w.Raw("\n");
   if (type == 0) {
-    List headers, rows, sums;
+    w.Raw(
+        "<div class=\"table-wrap\"><table class=\"byweapon\">\n"
+        "<thead><tr><th scope=\"col\" class=\"l\">Player</th>");
     for (const auto& [weapon, n] : totals) {
-      headers.push_back(Object{{"weapon", weapon}, {"colour", colours.Weapon(weapon)}});
-      sums.push_back(Object{{"n", n}});
+      w.Raw("<th scope=\"col\"><span class=\"swatch\" style=\"--c:")
+          .Esc(colours.Weapon(weapon))
+          .Raw("\"></span>")
+          .Esc(weapon)
+          .Raw("</th>");
     }
+    w.Raw("<th scope=\"col\">All</th></tr></thead>\n<tbody>\n");
     for (int i : shown) {
       const stats::Player& p = s.players[static_cast<std::size_t>(i)];
-      List cells;
+      w.Raw("<tr><th scope=\"row\" class=\"l\">");
+      WritePlayer(w, p);
+      w.Raw("</th>");
       int sum = 0;
       for (const auto& [weapon, total] : totals) {
         const auto it = p.killsByWeapon.find(weapon);
         const int n = it == p.killsByWeapon.end() ? 0 : it->second;
         sum += n;
-        cells.push_back(Object{{"n", n}, {"zero", n == 0}});
+        w.Raw(n == 0 ? "<td class=\"zero\">" : "<td>").Int(n).Raw("</td>");
       }
-      Object row = PlayerCell(p, colours);
-      row["cells"] = std::move(cells);
-      row["total"] = sum;
-      rows.push_back(std::move(row));
+      w.Raw("<td class=\"frags\">").Int(sum).Raw("</td></tr>\n");
     }
-    part["headers"] = std::move(headers);
-    part["rows"] = std::move(rows);
-    part["sums"] = std::move(sums);
-  } else {
-    static const char* const kNames[] = {"", "horizontal bars", "vertical bars", "pie"};
-    part["svg"] = Markup{WeaponChartSvg(type, totals, colours, id + "-weapons",
-                                        Text("Kills by weapon, ") + kNames[type])};
+    w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">All players</th>");
+    for (const auto& [weapon, n] : totals) w.Raw("<td>").Int(n).Raw("</td>");
+    w.Raw("<td class=\"frags\">").Int(all).Raw("</td></tr></tfoot>\n</table></div>\n\n");
+    return;
   }
-  return part;
+  static const char* const kNames[] = {"", "horizontal bars", "vertical bars", "pie"};
+  w.Raw("\n<div class=\"weapons\">\n<figure>");
+  WeaponChartSvg(type, totals, colours, id + "-weapons", Text("Kills by weapon, ") + kNames[type],
+                 &w.Stream());
+  w.Raw(
+      "</figure>\n<table class=\"legend\">\n"
+      "<thead><tr><th scope=\"col\" class=\"l\">Weapon</th><th scope=\"col\">Kills</th>"
+      "<th scope=\"col\">Share</th></tr></thead>\n<tbody>\n");
+  for (const auto& [weapon, n] : totals) {
+    w.Raw("<tr><th scope=\"row\" class=\"l\"><span class=\"swatch\" style=\"--c:")
+        .Esc(colours.Weapon(weapon))
+        .Raw("\"></span>")
+        .Esc(weapon)
+        .Raw("</th><td>")
+        .Int(n)
+        .Raw("</td><td>")
+        .Esc(Percent(all == 0 ? 0.0 : static_cast<double>(n) / all))
+        .Raw("</td></tr>\n");
+  }
+  w.Raw("</tbody>\n</table>\n</div>\n");
 }
 
-Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text& id,
-                   const RenderFacts& facts, const RunColours& colours, double combinedDuration,
-                   std::size_t demoCount, std::size_t sectionCount) {
-  const AnalyzerRequest& r = facts.request;
-  const std::vector<int> shown = RankedPlayers(s);
-  const std::vector<int> ranks = Ranks(s, shown);
+// The section's head: its map, title, facts and warnings, filled into the page's template.
+Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text& id,
+                   const std::vector<int>& shown, double combinedDuration, std::size_t demoCount,
+                   std::size_t sectionCount) {
   Object part{{"id", id}, {"combined", demo == nullptr}};
   List chips;
   if (demo == nullptr) {
@@ -185,50 +231,94 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
         {"text", "The demo is cut off" + why + ": the numbers stop at its last whole message."}});
   }
   for (const Text& w : s.warnings) warnings.push_back(Object{{"text", PlainText(w)}});
-  part["warnings"] = warnings;
   part["hasWarnings"] = !warnings.empty();
+  part["warnings"] = std::move(warnings);
+  return part;
+}
 
-  // Who won: the first three, the leader first.
-  List podium;
-  for (std::size_t i = 0; i < shown.size() && i < 3; ++i) {
-    const stats::Player& p = s.players[static_cast<std::size_t>(shown[i])];
-    Object place = PlayerCell(p, colours);
-    place["rank"] = ranks[i];
-    place["frags"] = p.ShownFrags();
-    place["place"] = "p" + std::to_string(ranks[i]);
-    place["winner"] = ranks[i] == 1 && (shown.size() < 2 || ranks[1] != 1);
-    place["tie"] = ranks[i] == 1 && shown.size() > 1 && ranks[1] == 1;
-    podium.push_back(std::move(place));
+// The section's standings and tables, written straight into the page: a long demo has many
+// sections and each has rows by the dozen.
+void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
+                      const RenderFacts& facts, const RunColours& colours,
+                      const std::vector<int>& shown) {
+  const AnalyzerRequest& r = facts.request;
+  if (shown.empty()) {
+    w.Raw("\n<p class=\"note\">No player to show in this section.</p>\n");
+    return;
   }
-  // Before anyone has scored there is no one to stand on a podium.
-  const bool scored = std::any_of(shown.begin(), shown.end(), [&s](int i) {
-    const stats::Player& p = s.players[static_cast<std::size_t>(i)];
-    return p.ShownFrags() != 0 || p.kills != 0;
+  const std::vector<int> ranks = Ranks(s, shown);
+  const auto player = [&s](int i) -> const stats::Player& {
+    return s.players[static_cast<std::size_t>(i)];
+  };
+
+  // Who won: the first three, the leader first. Before anyone has scored there is no one to
+  // stand on a podium.
+  w.Raw("<ol class=\"podium\" aria-label=\"Standings\">\n");
+  const bool scored = std::any_of(shown.begin(), shown.end(), [&player](int i) {
+    return player(i).ShownFrags() != 0 || player(i).kills != 0;
   });
-  part["podium"] = scored ? podium : List{};
-  part["hasPlayers"] = !shown.empty();
+  if (!scored) w.Raw("\n");
+  for (std::size_t i = 0; scored && i < shown.size() && i < 3; ++i) {
+    const stats::Player& p = player(shown[i]);
+    const bool first = ranks[i] == 1;
+    const bool tie = first && shown.size() > 1 && ranks[1] == 1;
+    w.Raw("<li class=\"p").Int(ranks[i]).Raw("\"><span class=\"place\">").Int(ranks[i]);
+    w.Raw("</span><span class=\"who\">");
+    WritePlayer(w, p);
+    w.Raw("</span><span class=\"fr\"><b>").Int(p.ShownFrags()).Raw("</b> frags</span>");
+    if (first && !tie) w.Raw("<span class=\"crown\">Winner</span>");
+    if (tie) w.Raw("<span class=\"crown\">Tied first</span>");
+    w.Raw("</li>\n");
+  }
 
   const bool teamColumn = !s.teams.empty();
-  List rows;
+  w.Raw(
+      "</ol>\n<h3>Scoreboard</h3>\n<div class=\"table-wrap\"><table class=\"score\">\n"
+      "<thead><tr><th scope=\"col\">#</th><th scope=\"col\" class=\"l\">Player</th>"
+      "<th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th scope=\"col\">Deaths</th>"
+      "<th scope=\"col\">Suicides</th><th scope=\"col\">Team kills</th>"
+      "<th scope=\"col\">Efficiency</th>");
+  if (teamColumn) w.Raw("<th scope=\"col\" class=\"l\">Team</th>");
+  w.Raw("</tr></thead>\n<tbody>\n");
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const stats::Player& p = s.players[static_cast<std::size_t>(shown[i])];
-    Object row = PlayerCell(p, colours);
-    row["rank"] = ranks[i];
-    row["frags"] = p.ShownFrags();
-    row["kills"] = p.kills;
-    row["deaths"] = p.deaths;
-    row["suicides"] = p.suicides;
-    row["teamKills"] = p.teamKills;
-    row["efficiency"] = Percent(p.Efficiency());
-    row["effWidth"] = Num(std::clamp(p.Efficiency(), 0.0, 1.0) * 100);
-    row["team"] = RunsValue(p.team);
-    row["hasDiff"] = p.fragDifference.has_value() && *p.fragDifference != 0;
-    row["diff"] = p.fragDifference ? Signed(*p.fragDifference) : Text{};
-    row["noScoreboard"] = !p.frags.has_value();
-    rows.push_back(std::move(row));
+    const stats::Player& p = player(shown[i]);
+    w.Raw("<tr><td class=\"rank\" style=\"--pc:")
+        .Esc(colours.Player(p.name))
+        .Raw("\">")
+        .Int(ranks[i])
+        .Raw("</td><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, p);
+    w.Raw("</th><td class=\"frags\">").Int(p.ShownFrags());
+    if (p.fragDifference.has_value() && *p.fragDifference != 0) {
+      const Text diff = Signed(*p.fragDifference);
+      w.Raw(" <abbr class=\"diff\" title=\"the obituaries give ")
+          .Esc(diff)
+          .Raw(" against the scoreboard\">")
+          .Esc(diff)
+          .Raw("</abbr>");
+    }
+    if (!p.frags.has_value()) {
+      w.Raw(
+          " <abbr class=\"diff\" title=\"no scoreboard value: counted from obituaries\">*</abbr>");
+    }
+    w.Raw("</td><td>").Int(p.kills).Raw("</td><td>").Int(p.deaths).Raw("</td><td>");
+    w.Int(p.suicides).Raw("</td><td>").Int(p.teamKills).Raw("</td><td>");
+    w.Raw("<span class=\"eff\"><span class=\"bar\"><i style=\"width:")
+        .Num(std::clamp(p.Efficiency(), 0.0, 1.0) * 100)
+        .Raw("%\"></i></span>")
+        .Esc(Percent(p.Efficiency()))
+        .Raw("</span></td>");
+    if (teamColumn) {
+      w.Raw("<td class=\"l\">");
+      WriteRuns(w, p.team);
+      w.Raw("</td>");
+    }
+    w.Raw("</tr>\n");
   }
-  part["rows"] = std::move(rows);
-  part["teamColumn"] = teamColumn;
+  w.Raw(
+      "</tbody>\n</table></div>\n<p class=\"note\">Frags are the demo's scoreboard. A small +N "
+      "or &minus;N beside them: the obituaries count that many more or fewer; * marks a player "
+      "the scoreboard never listed. Efficiency is kills / (kills + deaths).</p>\n");
 
   if (!r.noClanInfo && !s.teams.empty()) {
     std::vector<const stats::Team*> teams;
@@ -236,70 +326,84 @@ Object SectionPart(const stats::Section& s, const stats::Demo* demo, const Text&
     std::stable_sort(teams.begin(), teams.end(), [](const stats::Team* a, const stats::Team* b) {
       return a->frags > b->frags;
     });
-    List teamRows;
+    w.Raw(
+        "<h3>Teams</h3>\n<div class=\"table-wrap\"><table class=\"teams\">\n"
+        "<thead><tr><th scope=\"col\" class=\"l\">Team</th><th scope=\"col\" class=\"l\">"
+        "Players</th><th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th "
+        "scope=\"col\">Deaths</th><th scope=\"col\">Team kills</th><th "
+        "scope=\"col\">Efficiency</th></tr></thead>\n<tbody>\n");
     for (const stats::Team* t : teams) {
-      List members;
-      for (int m : t->members) {
-        if (m >= 0 && static_cast<std::size_t>(m) < s.players.size()) {
-          members.push_back(PlayerCell(s.players[static_cast<std::size_t>(m)], colours));
-        }
-      }
       const Text colour = QuakeColour(t->colour);
       const int kd = t->kills + t->deaths;
-      teamRows.push_back(
-          Object{{"name", RunsValue(t->name.empty() ? Text("(no name)") : t->name)},
-                 {"hasColour", !colour.empty()},
-                 {"colour", colour},
-                 {"members", members},
-                 {"frags", t->frags},
-                 {"kills", t->kills},
-                 {"deaths", t->deaths},
-                 {"teamKills", t->teamKills},
-                 {"efficiency", Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)}});
-    }
-    part["teams"] = Object{{"rows", teamRows}};
-  }
-
-  part["weapons"] = WeaponsPart(s, shown, ReadOptionValues(r).chartType, colours, id);
-
-  if (!r.noKillcharts && !shown.empty()) {
-    part["killChart"] = KillMatrix(s, shown, colours, [&s](int k, int v) {
-      const stats::Player& killer = s.players[static_cast<std::size_t>(k)];
-      return k == v ? killer.suicides : VictimCount(killer.victims, v);
-    });
-    if (r.weaponKillcharts) {
-      List perWeapon;
-      for (const auto& [weapon, total] : SectionWeaponTotals(s)) {
-        if (total == 0) continue;
-        // Only the players this weapon concerns, so each small chart stays small.
-        std::vector<int> involved;
-        for (int k : shown) {
-          const auto& byWeapon = s.players[static_cast<std::size_t>(k)].victimsByWeapon;
-          const auto it = byWeapon.find(weapon);
-          bool any = false;
-          for (int v : shown) {
-            any = any || (it != byWeapon.end() && VictimCount(it->second, v) > 0);
-            const auto& other = s.players[static_cast<std::size_t>(v)].victimsByWeapon;
-            const auto ot = other.find(weapon);
-            any = any || (ot != other.end() && VictimCount(ot->second, k) > 0);
-          }
-          if (any) involved.push_back(k);
+      w.Raw("<tr><th scope=\"row\" class=\"l\">");
+      if (!colour.empty())
+        w.Raw("<span class=\"swatch\" style=\"--c:").Esc(colour).Raw("\"></span>");
+      WriteRuns(w, t->name.empty() ? Text("(no name)") : t->name);
+      w.Raw("</th><td class=\"l members\">");
+      for (int m : t->members) {
+        if (m >= 0 && static_cast<std::size_t>(m) < s.players.size()) {
+          w.Raw("<span class=\"m\">");
+          WritePlayer(w, player(m));
+          w.Raw("</span>");
         }
-        if (involved.empty()) continue;
-        Object chart = KillMatrix(s, involved, colours, [&s, weapon = weapon](int k, int v) {
-          const auto& byWeapon = s.players[static_cast<std::size_t>(k)].victimsByWeapon;
-          const auto it = byWeapon.find(weapon);
-          return it == byWeapon.end() ? 0 : VictimCount(it->second, v);
-        });
-        chart["weapon"] = weapon;
-        chart["colour"] = colours.Weapon(weapon);
-        perWeapon.push_back(std::move(chart));
       }
-      part["weaponCharts"] = perWeapon;
-      part["hasWeaponCharts"] = !perWeapon.empty();
+      w.Raw("</td><td class=\"frags\">").Int(t->frags).Raw("</td><td>").Int(t->kills);
+      w.Raw("</td><td>").Int(t->deaths).Raw("</td><td>").Int(t->teamKills).Raw("</td><td>");
+      w.Esc(Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)).Raw("</td></tr>\n");
+    }
+    w.Raw("</tbody>\n</table></div>\n");
+  } else {
+    w.Raw("\n");
+  }
+
+  WriteWeapons(w, s, shown, ReadOptionValues(r).chartType, colours, id);
+
+  if (r.noKillcharts) {
+    w.Raw("\n\n\n");
+    return;
+  }
+  w.Raw("<h3>Kill chart</h3>\n");
+  WriteKillMatrix(w, s, shown, [&player](int k, int v) {
+    return k == v ? player(k).suicides : VictimCount(player(k).victims, v);
+  });
+  w.Raw(
+      "<p class=\"note\">Each row is a killer, each column a victim; the diagonal holds "
+      "suicides, left out of the totals.</p>\n");
+  bool anyWeaponChart = false;
+  if (r.weaponKillcharts) {
+    for (const auto& [weapon, total] : SectionWeaponTotals(s)) {
+      if (total == 0) continue;
+      // Only the players this weapon concerns, so each small chart stays small.
+      std::vector<int> involved;
+      for (int k : shown) {
+        const auto& byWeapon = player(k).victimsByWeapon;
+        const auto it = byWeapon.find(weapon);
+        bool any = false;
+        for (int v : shown) {
+          any = any || (it != byWeapon.end() && VictimCount(it->second, v) > 0);
+          const auto& other = player(v).victimsByWeapon;
+          const auto ot = other.find(weapon);
+          any = any || (ot != other.end() && VictimCount(ot->second, k) > 0);
+        }
+        if (any) involved.push_back(k);
+      }
+      if (involved.empty()) continue;
+      if (!anyWeaponChart) w.Raw("<h3>Kill charts by weapon</h3>\n<div class=\"per-weapon\">\n");
+      anyWeaponChart = true;
+      w.Raw("<figure><figcaption><span class=\"swatch\" style=\"--c:")
+          .Esc(colours.Weapon(weapon))
+          .Raw("\"></span>")
+          .Esc(weapon)
+          .Raw("</figcaption>\n");
+      WriteKillMatrix(w, s, involved, [&player, &weapon = weapon](int k, int v) {
+        const auto& byWeapon = player(k).victimsByWeapon;
+        const auto it = byWeapon.find(weapon);
+        return it == byWeapon.end() ? 0 : VictimCount(it->second, v);
+      });
+      w.Raw("</figure>\n");
     }
   }
-  return part;
+  w.Raw(anyWeaponChart ? "</div>\n\n" : "\n\n");
 }
 
 Text ConfigurationInWords(const AnalyzerConfig& config) {
@@ -316,10 +420,16 @@ Text ConfigurationInWords(const AnalyzerConfig& config) {
 
 }  // namespace
 
+const RunColours& ColoursOf(const RenderFacts& facts, const stats::Match& match,
+                            std::optional<RunColours>& own) {
+  return facts.colours != nullptr ? *facts.colours : own.emplace(match);
+}
+
 void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGraphs& graphs) {
   static const stats::Match kNoMatch;
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
-  const RunColours colours(match);
+  std::optional<RunColours> own;
+  const RunColours& colours = ColoursOf(facts, match, own);
   const AnalyzerRequest& r = facts.request;
 
   Object page{{"title", facts.config.title},
@@ -349,12 +459,6 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
   for (const stats::Demo& d : match.demos) sectionCount += d.sections.size();
   page["noSections"] = sectionCount == 0;
 
-  page["hasGraphs"] = !graphs.ways.empty() || !graphs.time.empty();
-  page["hasWays"] = !graphs.ways.empty();
-  page["hasTime"] = !graphs.time.empty();
-  page["waysGraph"] = Markup{graphs.ways};
-  page["timeGraph"] = Markup{graphs.time};
-
   List options, notes, files;
   for (const Text& o : OptionsInWords(r)) options.push_back(Object{{"text", o}});
   for (const Text& note : facts.config.notes) notes.push_back(Object{{"text", note}});
@@ -367,23 +471,47 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
   page["configTheme"] = facts.config.theme;
   page["files"] = files;
 
-  // One section's data at a time: the page of a long demo never holds them all.
+  // The template holds the page's frame and each section's head; the tables and pictures of
+  // the sections are written into it at the marks it leaves for them, one section at a time.
+  const Text tables = "{{! the section's tables", graphsCard = "{{! the graphs card";
   TemplatePiece head("page", {}, "{{#sections}}");
-  TemplatePiece section("page", "{{#sections}}", "{{/sections}}");
-  TemplatePiece tail("page", "{{/sections}}", {});
+  TemplatePiece sectionHead("page", "{{#sections}}", tables);
+  TemplatePiece sectionTail("page", tables, "{{/sections}}");
+  TemplatePiece tail("page", graphsCard, {});
   const TemplateData pageData(page);
   head.Render(out, {}, page);
-  if (played.size() > 1) {
-    section.Render(out, {&pageData},
-                   SectionPart(match.combined, nullptr, "all", facts, colours, total,
-                               match.demos.size(), played.size()));
-  }
+  const auto section = [&](const stats::Section& s, const stats::Demo* d, const Text& id) {
+    const std::vector<int> shown = RankedPlayers(s);
+    sectionHead.Render(out, {&pageData},
+                       SectionHead(s, d, id, shown, total, match.demos.size(), played.size()));
+    {
+      MarkupWriter w(out);
+      WriteSectionBody(w, s, id, facts, colours, shown);
+    }
+    sectionTail.Render(out, {&pageData}, {});
+  };
+  if (played.size() > 1) section(match.combined, nullptr, "all");
   int n = 0;
   for (const stats::Demo& d : match.demos) {
-    for (const stats::Section& s : d.sections) {
-      section.Render(out, {&pageData},
-                     SectionPart(s, &d, "s" + std::to_string(++n), facts, colours, total,
-                                 match.demos.size(), played.size()));
+    for (const stats::Section& s : d.sections) section(s, &d, "s" + std::to_string(++n));
+  }
+  {
+    MarkupWriter w(out);
+    if (graphs.ways || graphs.time) {
+      w.Raw(
+          "<section class=\"card graphs\" aria-labelledby=\"graphs-h\">\n"
+          "<h2 id=\"graphs-h\">Graphs</h2>\n");
+      for (const auto* graph : {&graphs.ways, &graphs.time}) {
+        if (*graph) {
+          w.Raw("<figure>");
+          (*graph)(w.Stream());
+          w.Raw("</figure>");
+        }
+        w.Raw("\n");
+      }
+      w.Raw("</section>\n");
+    } else {
+      w.Raw("\n");
     }
   }
   tail.Render(out, {}, page);

@@ -2,10 +2,13 @@
 
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
+#include "analyzer/render/Palette.h"
 #include "analyzer/stats/Match.h"
 #include "core/Text.h"
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 namespace kelbo::render {
@@ -17,13 +20,21 @@ struct RenderFacts {
   AnalyzerConfig config;
   std::vector<Text> createdFiles;  // every file this run writes
   Text charset = "utf-8";
+  // The run's colours, when the caller made them once for all its files; else each file
+  // works them out itself.
+  const RunColours* colours = nullptr;
 };
 
-// The graphs the page shows inline: the same pictures as the graph files of this run.
+// The graphs the page shows inline, each drawn straight into the page where it stands: the
+// same pictures as the graph files of this run. An empty one is not shown.
 struct InlineGraphs {
-  Text ways;
-  Text time;
+  std::function<void(std::ostream&)> ways;
+  std::function<void(std::ostream&)> time;
 };
+
+// The run's colours: the ones in `facts`, else worked out into `own`.
+const RunColours& ColoursOf(const RenderFacts& facts, const stats::Match& match,
+                            std::optional<RunColours>& own);
 
 // The result page: one self-contained HTML file (style sheet and pictures inline, no script,
 // nothing fetched), light and dark, for screens of any width and for print.

@@ -1,7 +1,9 @@
 #include "Svg.h"
 
+#include "analyzer/render/MarkupWriter.h"
+
 #include <cmath>
-#include <cstdio>
+#include <ostream>
 
 namespace kelbo::render {
 namespace {
@@ -20,43 +22,19 @@ const char* kFileStyle =
 Text XmlEscape(const Text& text) {
   Text out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendEscaped(out, text);
   return out;
 }
 
 Text Num(double value) {
-  if (!std::isfinite(value)) value = 0;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  Text out = buffer;
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  if (out == "-0") out = "0";
+  Text out;
+  AppendNum(out, value);
   return out;
 }
 
 SvgWriter::SvgWriter(Mode mode, double width, double height, const Text& id, const Text& title,
-                     const Text& description) {
+                     const Text& description, std::ostream* sink)
+    : sink_(sink) {
   if (mode == Mode::File) out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   // A picture's first <title> and <desc> are its accessible name and description; the file
   // also points at them by id, for viewers that look for that. Inside the page the ids could
@@ -83,39 +61,73 @@ SvgWriter::SvgWriter(Mode mode, double width, double height, const Text& id, con
 }
 
 void SvgWriter::Start(const Text& tag, const Attributes& attributes) {
-  out_ += "<" + tag;
-  for (const auto& [name, value] : attributes) out_ += " " + name + "=\"" + XmlEscape(value) + "\"";
+  out_ += '<';
+  out_ += tag;
+  for (const auto& [name, value] : attributes) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    AppendEscaped(out_, value);
+    out_ += '"';
+  }
+}
+
+// With a sink, what is drawn goes out once there is a good piece of it.
+void SvgWriter::Spill() {
+  if (sink_ != nullptr && out_.size() >= 32 * 1024) {
+    sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
 }
 
 void SvgWriter::Open(const Text& tag, const Attributes& attributes) {
   Start(tag, attributes);
   out_ += ">\n";
   open_.push_back(tag);
+  Spill();
 }
 
 void SvgWriter::Close() {
   if (open_.empty()) return;
-  out_ += "</" + open_.back() + ">\n";
+  out_ += "</";
+  out_ += open_.back();
+  out_ += ">\n";
   open_.pop_back();
+  Spill();
 }
 
 void SvgWriter::Empty(const Text& tag, const Attributes& attributes) {
   Start(tag, attributes);
   out_ += "/>\n";
+  Spill();
 }
 
 void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
   Start(tag, attributes);
-  out_ += ">" + XmlEscape(text) + "</" + tag + ">\n";
+  out_ += '>';
+  AppendEscaped(out_, text);
+  out_ += "</";
+  out_ += tag;
+  out_ += ">\n";
+  Spill();
 }
 
 void SvgWriter::WithTip(const Text& tag, const Attributes& attributes, const Text& tip) {
   Start(tag, attributes);
-  out_ += "><title>" + XmlEscape(tip) + "</title></" + tag + ">\n";
+  out_ += "><title>";
+  AppendEscaped(out_, tip);
+  out_ += "</title></";
+  out_ += tag;
+  out_ += ">\n";
+  Spill();
 }
 
 Text SvgWriter::Finish() {
   while (!open_.empty()) Close();
+  if (sink_ != nullptr) {
+    sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
   return std::move(out_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 
+#include <iosfwd>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,10 @@ class SvgWriter final {
     File,    // a file of its own: XML declaration and a style sheet with light and dark colours
     Inline,  // inside the result page, whose style sheet colours it
   };
-  // `id` names the title and description of a file of its own.
+  // `id` names the title and description of a file of its own. With a `sink`, the picture
+  // goes into it piece by piece as it is drawn and is never held whole.
   SvgWriter(Mode mode, double width, double height, const Text& id, const Text& title,
-            const Text& description);
+            const Text& description, std::ostream* sink = nullptr);
 
   void Open(const Text& tag, const Attributes& attributes = {});
   void Close();
@@ -34,12 +36,14 @@ class SvgWriter final {
   // A shape with a tooltip: <tag ...><title>tip</title></tag>.
   void WithTip(const Text& tag, const Attributes& attributes, const Text& tip);
 
-  // Closes what is open and returns the document.
+  // Closes what is open and returns the document (what is left of it, with a sink: nothing).
   Text Finish();
 
  private:
   void Start(const Text& tag, const Attributes& attributes);
+  void Spill();
   Text out_;
+  std::ostream* sink_ = nullptr;
   std::vector<Text> open_;
 };
 

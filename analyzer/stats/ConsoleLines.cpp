@@ -13,80 +13,129 @@ struct Head {
   std::uint32_t length;
 };
 
+// Lines gather into pieces of about this size before they go to the file: a write and a seek
+// per piece rather than per line, and never more than a piece held in memory.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Decodes the whole records at the front of `bytes` from `at` on, at most `most` of them,
+// calling `f` with each; returns where the first one not decoded starts.
+std::size_t DecodeRecords(const Text& bytes, std::size_t at, std::size_t& most, ConsoleLine& line,
+                          const std::function<void(const ConsoleLine&)>& f) {
+  while (most > 0 && at + sizeof(Head) <= bytes.size()) {
+    Head head{};
+    std::memcpy(&head, bytes.data() + at, sizeof head);
+    if (at + sizeof head + head.length > bytes.size()) break;
+    at += sizeof head;
+    line.time = head.time;
+    line.kind = static_cast<ConsoleLine::Kind>(head.kind);
+    line.text.assign(bytes, at, head.length);
+    at += head.length;
+    --most;
+    f(line);
+  }
+  return at;
+}
+
 }  // namespace
 
 void ConsoleLines::push_back(const ConsoleLine& line) {
   ++counts_[static_cast<int>(line.kind)];
-  // Another copy shares the file: this one takes the lines so far into its own.
-  if (file_ && file_.use_count() > 1) {
-    const auto shared = file_;
-    const std::size_t lines = inFile_;
-    std::vector<ConsoleLine> tail = std::move(memory_);
-    file_.reset();
-    inFile_ = 0;
-    memory_.clear();
-    ConsoleLines from;
-    from.file_ = shared;
-    from.inFile_ = lines;
-    from.ForEach([this](const ConsoleLine& l) {
-      if (!ToFile(l)) memory_.push_back(l);
-    });
-    for (ConsoleLine& l : tail) memory_.push_back(std::move(l));
-  }
-  if (!memory_.empty() || !ToFile(line)) memory_.push_back(line);
-}
-
-bool ConsoleLines::ToFile(const ConsoleLine& line) {
-  if (noFile_ || !memory_.empty()) return false;
-  if (!file_) {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) {
-      noFile_ = true;
-      return false;
-    }
-    file_.reset(f, Closer{});
+  if (noFile_) {
+    memory_.push_back(line);
+    return;
   }
   const Head head{line.time, static_cast<std::uint32_t>(line.kind),
                   static_cast<std::uint32_t>(line.text.size())};
-  if (std::fseek(file_.get(), 0, SEEK_END) != 0 ||
-      std::fwrite(&head, sizeof head, 1, file_.get()) != 1 ||
-      std::fwrite(line.text.data(), 1, line.text.size(), file_.get()) != line.text.size()) {
+  const std::size_t at = piece_.size();
+  piece_.resize(at + sizeof head);
+  std::memcpy(piece_.data() + at, &head, sizeof head);
+  piece_ += line.text;
+  ++inPiece_;
+  if (piece_.size() >= kPieceBytes) WritePiece();
+}
+
+void ConsoleLines::WritePiece() {
+  // Another copy shares the file: this one takes its lines so far into a file of its own.
+  if (file_ && file_.use_count() > 1 && !OwnFile()) {
     MoveToMemory();
-    return false;
+    return;
   }
-  ++inFile_;
+  if (!file_) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) {
+      MoveToMemory();
+      return;
+    }
+    file_.reset(f, Closer{});
+  }
+  if (std::fseek(file_.get(), 0, SEEK_END) != 0 ||
+      std::fwrite(piece_.data(), 1, piece_.size(), file_.get()) != piece_.size()) {
+    MoveToMemory();
+    return;
+  }
+  fileBytes_ += piece_.size();
+  inFile_ += inPiece_;
+  piece_.clear();
+  inPiece_ = 0;
+}
+
+bool ConsoleLines::OwnFile() {
+  std::FILE* from = file_.get();
+  std::FILE* to = std::tmpfile();
+  if (to == nullptr) return false;
+  std::shared_ptr<std::FILE> own(to, Closer{});
+  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) return false;
+  Text buffer(kPieceBytes, '\0');
+  for (std::size_t left = fileBytes_; left > 0;) {
+    const std::size_t n = left < buffer.size() ? left : buffer.size();
+    if (std::fread(buffer.data(), 1, n, from) != n || std::fwrite(buffer.data(), 1, n, to) != n) {
+      return false;
+    }
+    left -= n;
+  }
+  file_ = std::move(own);
   return true;
 }
 
-// A write failed (a full disk): the lines written so far come back, and the rest stay here.
+// No file could be made or written (a full disk): every line so far comes back, and the rest
+// stay here.
 void ConsoleLines::MoveToMemory() {
-  noFile_ = true;
   std::vector<ConsoleLine> lines;
   ForEach([&lines](const ConsoleLine& l) { lines.push_back(l); });
+  noFile_ = true;
   file_.reset();
   inFile_ = 0;
+  fileBytes_ = 0;
+  piece_.clear();
+  piece_.shrink_to_fit();
+  inPiece_ = 0;
   memory_ = std::move(lines);
 }
 
 void ConsoleLines::ForEach(const std::function<void(const ConsoleLine&)>& f) const {
+  ConsoleLine line;
   if (file_ && inFile_ > 0) {
+    // Read back a piece at a time, as they were written.
     std::FILE* file = file_.get();
     std::fflush(file);
     std::fseek(file, 0, SEEK_SET);
-    ConsoleLine line;
-    for (std::size_t i = 0; i < inFile_; ++i) {
-      Head head{};
-      if (std::fread(&head, sizeof head, 1, file) != 1) break;
-      line.time = head.time;
-      line.kind = static_cast<ConsoleLine::Kind>(head.kind);
-      line.text.resize(head.length);
-      if (head.length > 0 && std::fread(line.text.data(), 1, head.length, file) != head.length) {
-        break;
-      }
-      f(line);
+    std::size_t left = inFile_;
+    Text bytes;
+    std::size_t at = 0;
+    while (left > 0) {
+      bytes.erase(0, at);
+      at = 0;
+      const std::size_t had = bytes.size();
+      bytes.resize(had + kPieceBytes);
+      const std::size_t got = std::fread(bytes.data() + had, 1, kPieceBytes, file);
+      bytes.resize(had + got);
+      at = DecodeRecords(bytes, at, left, line, f);
+      if (got == 0) break;
     }
   }
-  for (const ConsoleLine& line : memory_) f(line);
+  std::size_t all = inPiece_;
+  DecodeRecords(piece_, 0, all, line, f);
+  for (const ConsoleLine& l : memory_) f(l);
 }
 
 }  // namespace kelbo::stats

@@ -20,12 +20,13 @@ struct ConsoleLine {
 
 // The demo's console lines. A long demo prints without end and the lines are only read again,
 // in order, to write the console logs: they wait in an unnamed temporary file, which the system
-// removes however the run ends, so memory stays flat. Where no such file can be made or
-// written, they stay in memory. A copy has the same lines and adds its own apart.
+// removes however the run ends, so memory stays flat; they reach it a piece of many lines at a
+// time. Where no such file can be made or written, they stay in memory. A copy has the same
+// lines and adds its own apart.
 class ConsoleLines final {
  public:
   void push_back(const ConsoleLine& line);
-  std::size_t size() const { return inFile_ + memory_.size(); }
+  std::size_t size() const { return inFile_ + inPiece_ + memory_.size(); }
   bool empty() const { return size() == 0; }
   std::size_t Count(ConsoleLine::Kind kind) const { return counts_[static_cast<int>(kind)]; }
   // Calls `f` with every line, in order.
@@ -35,12 +36,16 @@ class ConsoleLines final {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  bool ToFile(const ConsoleLine& line);
+  void WritePiece();
+  bool OwnFile();
   void MoveToMemory();
 
   std::shared_ptr<std::FILE> file_;
   std::size_t inFile_ = 0;           // lines in the file, the first ones
-  std::vector<ConsoleLine> memory_;  // the lines after them
+  std::size_t fileBytes_ = 0;        // their records' bytes
+  Text piece_;                       // the records of the lines after them, not yet written
+  std::size_t inPiece_ = 0;          // lines in the piece
+  std::vector<ConsoleLine> memory_;  // every line, once no file can be used
   bool noFile_ = false;              // the file could not be made or written
   std::size_t counts_[4] = {0, 0, 0, 0};
 };

@@ -305,33 +305,47 @@ TEST(Counter, KeepsTheConsoleWithItsKindsAndTimes) {
 
 }  // namespace
 // The lines wait outside memory and come back as they went in, bytes and all; a copy keeps
-// the lines it was made with while either adds more.
+// the lines it was made with while either adds more: whether the copy is made while the lines
+// are all still gathering, or after some reached the file, and whether what either adds then
+// stays gathering or goes to the file too.
 TEST(ConsoleLines, ComeBackInOrderAndCopiesStayApart) {
-  const std::vector<ConsoleLine> in = {{0.5, ConsoleLine::Kind::Plain, ""},
-                                       {1.25, ConsoleLine::Kind::Chat, Text("a\0b\xff", 4)},
-                                       {3, ConsoleLine::Kind::Obituary, Text(70000, 'x')}};
-  ConsoleLines lines;
-  for (const ConsoleLine& l : in) lines.push_back(l);
-  ConsoleLines copy = lines;
-  copy.push_back({9, ConsoleLine::Kind::Plain, "only in the copy"});
-  lines.push_back({8, ConsoleLine::Kind::Chat, "only in the first"});
+  const std::vector<ConsoleLine> shortOnes = {{0.5, ConsoleLine::Kind::Plain, ""},
+                                              {1.25, ConsoleLine::Kind::Chat, Text("a\0b\xff", 4)}};
+  std::vector<ConsoleLine> withLong = shortOnes;
+  withLong.push_back({3, ConsoleLine::Kind::Obituary, Text(70000, 'x')});
   const auto all = [](const ConsoleLines& c) {
     std::vector<ConsoleLine> out;
     c.ForEach([&out](const ConsoleLine& l) { out.push_back(l); });
     return out;
   };
-  for (const auto& [got, last] : {std::pair{all(lines), Text("only in the first")},
-                                  std::pair{all(copy), Text("only in the copy")}}) {
-    ASSERT_EQ(got.size(), 4u);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      EXPECT_EQ(got[i].text, in[i].text) << i;
-      EXPECT_EQ(got[i].kind, in[i].kind) << i;
-      EXPECT_DOUBLE_EQ(got[i].time, in[i].time) << i;
+  for (const std::vector<ConsoleLine>& in : {shortOnes, withLong}) {
+    for (const std::size_t added : {std::size_t{16}, std::size_t{50000}}) {
+      const Text where =
+          std::to_string(in.size()) + " lines, then " + std::to_string(added) + " bytes a line";
+      ConsoleLines lines;
+      for (const ConsoleLine& l : in) lines.push_back(l);
+      ConsoleLines copy = lines;
+      const Text mine(added, 'f'), theirs(added, 'c');
+      for (int i = 0; i < 3; ++i) {
+        copy.push_back({9, ConsoleLine::Kind::Plain, theirs});
+        lines.push_back({8, ConsoleLine::Kind::Chat, mine});
+      }
+      for (const auto& [got, last] : {std::pair{all(lines), mine}, std::pair{all(copy), theirs}}) {
+        ASSERT_EQ(got.size(), in.size() + 3) << where;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+          EXPECT_EQ(got[i].text, in[i].text) << where << ", line " << i;
+          EXPECT_EQ(got[i].kind, in[i].kind) << where << ", line " << i;
+          EXPECT_DOUBLE_EQ(got[i].time, in[i].time) << where << ", line " << i;
+        }
+        for (std::size_t i = in.size(); i < got.size(); ++i) {
+          EXPECT_EQ(got[i].text, last) << where << ", line " << i;
+        }
+      }
+      EXPECT_EQ(lines.size(), in.size() + 3) << where;
+      EXPECT_EQ(lines.Count(ConsoleLine::Kind::Chat), 4u) << where;
+      EXPECT_EQ(copy.Count(ConsoleLine::Kind::Chat), 1u) << where;
     }
-    EXPECT_EQ(got[3].text, last);
   }
-  EXPECT_EQ(lines.Count(ConsoleLine::Kind::Chat), 2u);
-  EXPECT_EQ(copy.Count(ConsoleLine::Kind::Chat), 1u);
 }
 
 }  // namespace kelbo::stats

@@ -213,7 +213,10 @@ TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
        {{page, "<title>Ways+Kills: kills by weapon</title>"},
         {page, "<title>Kills/Time: frags over the match</title>"}},
        {{page, "<?xml"}, {page, "http:"}}},
-      {" /c: /lh", {console}, {{console, "l-chat"}}, {}},
+      {" /c: /lh",
+       {console},
+       {{console, "l-chat"}, {console, "Reaper rides " + hostile + "&#39;s rocket"}},
+       {{console, "<script"}, {console, "<b>"}}},
       {" /h /c: /lic", {page}, {}, {}},
       {" /c:", {}, {}, {}},
   };
