@@ -47,7 +47,8 @@ Text Escape(const Text& text, bool bytesAsLatin1) {
   return out + "\"";
 }
 
-Text Counts(const std::map<Text, int>& counts) {
+template <class Counted>
+Text Counts(const Counted& counts) {
   Text out = "{";
   for (const auto& [key, n] : counts) {
     if (out.size() > 1) out += ", ";

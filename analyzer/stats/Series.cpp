@@ -42,7 +42,7 @@ Text Masked(const Text& raw) {
   return out;
 }
 
-void Add(std::map<Text, int>& into, const std::map<Text, int>& from) {
+void Add(FlatMap<Text, int>& into, const FlatMap<Text, int>& from) {
   for (const auto& [k, n] : from) into[k] += n;
 }
 
