@@ -42,7 +42,7 @@ Text Masked(const Text& raw) {
   return out;
 }
 
-void Add(FlatMap<Text, int>& into, const FlatMap<Text, int>& from) {
+void Add(ByWeapon<int>& into, const ByWeapon<int>& from) {
   for (const auto& [k, n] : from) into[k] += n;
 }
 
@@ -214,7 +214,7 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
   for (int i : order) {
     Player& p = all[static_cast<std::size_t>(i)];
     p.victims = remap(p.victims);
-    for (auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
+    for (const auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
     section.players.push_back(std::move(p));
   }
   for (Team& t : section.teams) {
