@@ -598,7 +598,12 @@ void DemoCounter::CloseSection() {
   // A closed section stays until the reports are written, and a long demo has many: none
   // keeps the room its lists grew into.
   s.players.shrink_to_fit();
-  for (Player& p : s.players) p.timeline.shrink_to_fit();
+  for (Player& p : s.players) {
+    p.timeline.shrink_to_fit();
+    p.killsByWeapon.shrink_to_fit();
+    p.deathsByWeapon.shrink_to_fit();
+    p.victimsByWeapon.shrink_to_fit();
+  }
   s.weapons.shrink_to_fit();
   s.warnings.shrink_to_fit();
 }

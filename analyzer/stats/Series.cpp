@@ -165,6 +165,11 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
       }
     }
   }
+  for (Player& p : all.players) {
+    p.killsByWeapon.shrink_to_fit();
+    p.deathsByWeapon.shrink_to_fit();
+    p.victimsByWeapon.shrink_to_fit();
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const Player& p = all.players[i];
     if (!all.teamplay || p.team.empty() || p.spectator) continue;
