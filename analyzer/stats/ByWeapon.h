@@ -46,7 +46,7 @@ class ByWeapon final {
 
     Iterator() = default;
     explicit Iterator(At at) : at_(at) {}
-    operator Iterator<true>() const { return Iterator<true>(at_); }
+    operator Iterator<true>() const requires(!Const) { return Iterator<true>(at_); }
     reference operator*() const { return {*at_->name, at_->value}; }
     Arrow operator->() const { return {**this}; }
     Iterator& operator++() {
