@@ -147,10 +147,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   facts.demo = summary;
   for (stats::Demo& d : match.demos) {
     for (stats::Section& s : d.sections) {
-      s = stats::ShownPlayers(s, request.keepNullplayers, values.topPlayers);
+      s = stats::ShownPlayers(std::move(s), request.keepNullplayers, values.topPlayers);
     }
   }
-  match.combined = stats::ShownPlayers(match.combined, request.keepNullplayers, values.topPlayers);
+  match.combined =
+      stats::ShownPlayers(std::move(match.combined), request.keepNullplayers, values.topPlayers);
 
   const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
   const Text stem = FileStem(request.demo);

@@ -595,10 +595,22 @@ void DemoCounter::CloseSection() {
       t->teamKills += p.teamKills;
     }
   }
+  // A closed section stays until the reports are written, and a long demo has many: none
+  // keeps the room its lists grew into.
+  s.players.shrink_to_fit();
+  for (Player& p : s.players) {
+    p.timeline.shrink_to_fit();
+    p.killsByWeapon.shrink_to_fit();
+    p.deathsByWeapon.shrink_to_fit();
+    p.victimsByWeapon.shrink_to_fit();
+  }
+  s.weapons.shrink_to_fit();
+  s.warnings.shrink_to_fit();
 }
 
 Demo DemoCounter::Finish() {
   CloseSection();
+  demo_.sections.shrink_to_fit();
   return std::move(demo_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyzer/demo/DemoInfo.h"
+#include "analyzer/stats/ByWeapon.h"
 #include "analyzer/stats/ConsoleLines.h"
 #include "core/Text.h"
 
@@ -39,11 +40,11 @@ struct Player {
   int suicides = 0;               // self-inflicted and world deaths
   int worldDeaths = 0;            // those of the suicides the world caused
   int teamKills = 0;
-  int obituaryFrags = 0;               // what the death messages give: kills less what they cost
-  std::map<Text, int> killsByWeapon;   // kills of others, by weapon
-  std::map<Text, int> deathsByWeapon;  // deaths by another's hand, by weapon
-  std::vector<int> victims;            // kills of each player of the section, by index
-  std::map<Text, std::vector<int>> victimsByWeapon;
+  int obituaryFrags = 0;         // what the death messages give: kills less what they cost
+  ByWeapon<int> killsByWeapon;   // kills of others, by weapon
+  ByWeapon<int> deathsByWeapon;  // deaths by another's hand, by weapon
+  std::vector<int> victims;      // kills of each player of the section, by index
+  ByWeapon<std::vector<int>> victimsByWeapon;
   double secondsInGame = 0;
   std::vector<FragPoint> timeline;
   // Frags from obituaries minus the scoreboard's change; none when they agree or there is no

@@ -42,7 +42,7 @@ Text Masked(const Text& raw) {
   return out;
 }
 
-void Add(std::map<Text, int>& into, const std::map<Text, int>& from) {
+void Add(ByWeapon<int>& into, const ByWeapon<int>& from) {
   for (const auto& [k, n] : from) into[k] += n;
 }
 
@@ -87,14 +87,22 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     }
     return it->second;
   };
-  // First every name, so the victim tables can be sized once.
+  // First every name, so the victim tables and timelines can be sized once.
+  std::vector<std::size_t> points;
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
-      for (const Player& p : s.players) playerOf(p.name);
+      for (const Player& p : s.players) {
+        const auto i = static_cast<std::size_t>(playerOf(p.name));
+        points.resize(all.players.size());
+        points[i] += p.timeline.size();
+      }
     }
   }
   const std::size_t count = all.players.size();
-  for (Player& p : all.players) p.victims.assign(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    all.players[i].victims.assign(count, 0);
+    all.players[i].timeline.reserve(points[i]);
+  }
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
       if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
@@ -157,6 +165,11 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
       }
     }
   }
+  for (Player& p : all.players) {
+    p.killsByWeapon.shrink_to_fit();
+    p.deathsByWeapon.shrink_to_fit();
+    p.victimsByWeapon.shrink_to_fit();
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const Player& p = all.players[i];
     if (!all.teamplay || p.team.empty() || p.spectator) continue;
@@ -176,7 +189,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
   return all;
 }
 
-Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> top) {
+Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
   std::vector<int> order(section.players.size());
   std::iota(order.begin(), order.end(), 0);
   if (!keepNull) {
@@ -189,8 +202,6 @@ Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> t
     if (static_cast<int>(order.size()) > *top) order.resize(static_cast<std::size_t>(*top));
     std::sort(order.begin(), order.end());
   }
-  Section shown = section;
-  shown.players.clear();
   std::vector<int> newIndex(section.players.size(), -1);
   for (std::size_t k = 0; k < order.size(); ++k) newIndex[order[k]] = static_cast<int>(k);
   const auto remap = [&](const std::vector<int>& row) {
@@ -200,13 +211,18 @@ Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> t
     }
     return out;
   };
+  // The players move over, into a list of the shown ones' own size: a long demo keeps every
+  // section until its reports are written.
+  std::vector<Player> all = std::move(section.players);
+  section.players.clear();
+  section.players.reserve(order.size());
   for (int i : order) {
-    Player p = section.players[i];
+    Player& p = all[static_cast<std::size_t>(i)];
     p.victims = remap(p.victims);
-    for (auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
-    shown.players.push_back(std::move(p));
+    for (const auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
+    section.players.push_back(std::move(p));
   }
-  for (Team& t : shown.teams) {
+  for (Team& t : section.teams) {
     std::vector<int> members;
     for (int m : t.members) {
       if (m >= 0 && m < static_cast<int>(newIndex.size()) && newIndex[m] >= 0) {
@@ -215,7 +231,7 @@ Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> t
     }
     t.members = std::move(members);
   }
-  return shown;
+  return section;
 }
 
 }  // namespace kelbo::stats

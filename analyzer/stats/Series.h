@@ -29,6 +29,6 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
 
 // The section as shown: null players left out unless `keepNull`, and only the `top` best by
 // frags when given. Team totals stay those of every player.
-Section ShownPlayers(const Section& section, bool keepNull, std::optional<int> top);
+Section ShownPlayers(Section section, bool keepNull, std::optional<int> top);
 
 }  // namespace kelbo::stats
