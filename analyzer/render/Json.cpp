@@ -204,9 +204,9 @@ Text Strings(const std::vector<Text>& texts) {
   return out + "]";
 }
 
-// The fields every section and the combined total share, appended to `out` as they are made,
-// so a demo of many levels never has its JSON in more than one piece at a time.
-void SectionBody(const Section& s, const Text& in, Text& out) {
+// The fields every section and the combined total share, appended to `out` and written out a
+// player at a time: the combined total's timelines span every level of the run.
+void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stream) {
   out += in + "\"duration\": " + Number(s.duration, 1) + ",\n" + in + "\"holes\": " + Int(s.holes) +
          ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
          "\"unnamed_victims\": " + Int(s.unnamedVictims) + ",\n" + in +
@@ -217,6 +217,8 @@ void SectionBody(const Section& s, const Text& in, Text& out) {
     out += i == 0 ? "[\n" : ",\n";
     AppendPlayer(out, s, s.players[i], in + "  ");
     if (i + 1 == s.players.size()) out += "\n" + in + "]";
+    stream << out;
+    out.clear();
   }
   std::vector<Text> teams;
   for (const stats::Team& t : s.teams) {
@@ -296,7 +298,7 @@ void WriteJson(std::ostream& stream, const stats::Match& match) {
              "\"title\": " + JsonString(ReadableText(s.title)) + ",\n" + in +
              "\"game_folder\": " + JsonString(ReadableText(s.gameFolder)) + ",\n" + in +
              "\"deathmatch\": " + (s.deathmatch ? "true" : "false") + ",\n";
-      SectionBody(s, in, out);
+      SectionBody(s, in, out, stream);
       out += ",\n" + in + "\"warnings\": " + Strings(notes) + "\n      }";
       stream << out;
       out.clear();
@@ -309,7 +311,7 @@ void WriteJson(std::ostream& stream, const stats::Match& match) {
   for (const Text& w : match.warnings) warnings.push_back(ReadableText(w));
   out +=
       ",\n  \"combined\": {\n    \"map\": " + JsonString(ReadableText(match.combined.map)) + ",\n";
-  SectionBody(match.combined, "    ", out);
+  SectionBody(match.combined, "    ", out, stream);
   out += "\n  },\n  \"warnings\": " + Strings(warnings) + "\n}\n";
   stream << out;
 }

@@ -46,12 +46,20 @@ void ConsoleLines::push_back(const ConsoleLine& line) {
   }
   const Head head{line.time, static_cast<std::uint32_t>(line.kind),
                   static_cast<std::uint32_t>(line.text.size())};
+  // The piece goes out before a line would overflow it, so it never grows past its size.
+  if (!piece_.empty() && piece_.size() + sizeof head + line.text.size() > kPieceBytes) {
+    WritePiece();
+    if (noFile_) {
+      memory_.push_back(line);
+      return;
+    }
+  }
+  if (piece_.capacity() < kPieceBytes) piece_.reserve(kPieceBytes);
   const std::size_t at = piece_.size();
   piece_.resize(at + sizeof head);
   std::memcpy(piece_.data() + at, &head, sizeof head);
   piece_ += line.text;
   ++inPiece_;
-  if (piece_.size() >= kPieceBytes) WritePiece();
 }
 
 void ConsoleLines::WritePiece() {
