@@ -361,16 +361,34 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
 Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink) {
   const auto sections = PlayedSections(match);
+  // A line's pieces are drawn from the timelines themselves, one at a time: a long run's
+  // points are never all held at once.
+  struct PieceOf {
+    const stats::Player* player;
+    double offset, duration;
+  };
   struct Line {
     Text raw, name;
-    std::vector<std::vector<std::pair<double, int>>> pieces;  // one per section played
+    std::vector<PieceOf> pieces;  // one per section played
     double lastTime = 0;
     int last = 0;
     bool any = false;
   };
+  const auto Points = [](const PieceOf& of, std::vector<std::pair<double, int>>& piece) {
+    piece.clear();
+    for (const stats::FragPoint& point : of.player->timeline) {
+      const double t = std::isfinite(point.time) ? std::clamp(point.time, 0.0, of.duration) : 0;
+      piece.emplace_back(of.offset + t, point.frags);
+    }
+    // One who never scored in the recording holds their frags from the section's start.
+    if (piece.empty()) piece.emplace_back(of.offset, of.player->ShownFrags());
+    // The line runs on to the section's end at its last value.
+    piece.emplace_back(of.offset + of.duration, piece.back().second);
+  };
   std::vector<Line> lines;
   std::map<Text, std::size_t> byName;
   std::vector<std::pair<double, Text>> mapStarts;
+  std::vector<std::pair<double, int>> piece;
   double offset = 0;
   int low = 0, high = 1;
   for (const stats::Section* s : sections) {
@@ -382,25 +400,16 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
       auto [it, fresh] = byName.emplace(name, lines.size());
       if (fresh) lines.push_back({p.name, name, {}, 0, 0, false});
       Line& line = lines[it->second];
-      std::vector<std::pair<double, int>> piece;
-      for (const stats::FragPoint& point : p.timeline) {
-        const double t = std::isfinite(point.time) ? std::clamp(point.time, 0.0, duration) : 0;
-        piece.emplace_back(offset + t, point.frags);
-        low = std::min(low, point.frags);
-        high = std::max(high, point.frags);
+      const PieceOf of{&p, offset, duration};
+      Points(of, piece);
+      for (const auto& point : piece) {
+        low = std::min(low, point.second);
+        high = std::max(high, point.second);
       }
-      // One who never scored in the recording holds their frags from the section's start.
-      if (piece.empty()) {
-        piece.emplace_back(offset, p.ShownFrags());
-        low = std::min(low, p.ShownFrags());
-        high = std::max(high, p.ShownFrags());
-      }
-      // The line runs on to the section's end at its last value.
-      piece.emplace_back(offset + duration, piece.back().second);
       line.lastTime = piece.back().first;
       line.last = piece.back().second;
       line.any = true;
-      line.pieces.push_back(std::move(piece));
+      line.pieces.push_back(of);
     }
     offset += duration;
   }
@@ -485,7 +494,8 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
     }
   }
   for (const Line& l : lines) {
-    for (const auto& piece : l.pieces) {
+    for (const PieceOf& of : l.pieces) {
+      Points(of, piece);
       Text points, x;
       for (std::size_t k = 0; k < piece.size(); ++k) {
         x.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace kelbo::stats {
 namespace {
@@ -16,11 +17,13 @@ struct Head {
 // Lines gather into pieces of about this size before they go to the file: a write and a seek
 // per piece rather than per line, and never more than a piece held in memory.
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// What the lines are read back through.
+constexpr std::size_t kReadBytes = 16 * 1024;
 
 // Decodes the whole records at the front of `bytes` from `at` on, at most `most` of them,
 // calling `f` with each; returns where the first one not decoded starts.
-std::size_t DecodeRecords(const Text& bytes, std::size_t at, std::size_t& most, ConsoleLine& line,
-                          const std::function<void(const ConsoleLine&)>& f) {
+std::size_t DecodeRecords(std::string_view bytes, std::size_t at, std::size_t& most,
+                          ConsoleLine& line, const std::function<void(const ConsoleLine&)>& f) {
   while (most > 0 && at + sizeof(Head) <= bytes.size()) {
     Head head{};
     std::memcpy(&head, bytes.data() + at, sizeof head);
@@ -28,7 +31,7 @@ std::size_t DecodeRecords(const Text& bytes, std::size_t at, std::size_t& most, 
     at += sizeof head;
     line.time = head.time;
     line.kind = static_cast<ConsoleLine::Kind>(head.kind);
-    line.text.assign(bytes, at, head.length);
+    line.text.assign(bytes.data() + at, head.length);
     at += head.length;
     --most;
     f(line);
@@ -123,21 +126,21 @@ void ConsoleLines::MoveToMemory() {
 void ConsoleLines::ForEach(const std::function<void(const ConsoleLine&)>& f) const {
   ConsoleLine line;
   if (file_ && inFile_ > 0) {
-    // Read back a piece at a time, as they were written.
+    // Read back through a small window; a record cut at its end moves to the front and the
+    // rest follows. Only a record longer than the window makes it grow.
     std::FILE* file = file_.get();
     std::fflush(file);
     std::fseek(file, 0, SEEK_SET);
     std::size_t left = inFile_;
-    Text bytes;
-    std::size_t at = 0;
+    Text bytes(kReadBytes, '\0');
+    std::size_t have = 0;
     while (left > 0) {
-      bytes.erase(0, at);
-      at = 0;
-      const std::size_t had = bytes.size();
-      bytes.resize(had + kPieceBytes);
-      const std::size_t got = std::fread(bytes.data() + had, 1, kPieceBytes, file);
-      bytes.resize(had + got);
-      at = DecodeRecords(bytes, at, left, line, f);
+      if (have == bytes.size()) bytes.resize(2 * bytes.size());
+      const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, file);
+      have += got;
+      const std::size_t used = DecodeRecords({bytes.data(), have}, 0, left, line, f);
+      std::memmove(bytes.data(), bytes.data() + used, have - used);
+      have -= used;
       if (got == 0) break;
     }
   }

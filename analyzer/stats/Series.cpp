@@ -204,24 +204,27 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
   }
   std::vector<int> newIndex(section.players.size(), -1);
   for (std::size_t k = 0; k < order.size(); ++k) newIndex[order[k]] = static_cast<int>(k);
-  const auto remap = [&](const std::vector<int>& row) {
-    std::vector<int> out(order.size(), 0);
-    for (std::size_t v = 0; v < row.size() && v < newIndex.size(); ++v) {
-      if (newIndex[v] >= 0) out[newIndex[v]] = row[v];
+  // Everything moves up in place, shown players and victim rows alike: `order` rises, so each
+  // goes to a place at or before its own, and a long demo's sections, all waiting for their
+  // reports, are not copied once more.
+  const std::size_t shown = order.size();
+  const auto remap = [&](std::vector<int>& row) {
+    const std::size_t had = row.size();
+    if (had < shown) row.resize(shown, 0);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const auto from = static_cast<std::size_t>(order[k]);
+      row[k] = from < had ? row[from] : 0;
     }
-    return out;
+    row.resize(shown);
   };
-  // The players move over, into a list of the shown ones' own size: a long demo keeps every
-  // section until its reports are written.
-  std::vector<Player> all = std::move(section.players);
-  section.players.clear();
-  section.players.reserve(order.size());
-  for (int i : order) {
-    Player& p = all[static_cast<std::size_t>(i)];
-    p.victims = remap(p.victims);
-    for (const auto& [weapon, row] : p.victimsByWeapon) row = remap(row);
-    section.players.push_back(std::move(p));
+  for (std::size_t k = 0; k < shown; ++k) {
+    const auto from = static_cast<std::size_t>(order[k]);
+    if (from != k) section.players[k] = std::move(section.players[from]);
+    Player& p = section.players[k];
+    remap(p.victims);
+    for (const auto& [weapon, row] : p.victimsByWeapon) remap(row);
   }
+  section.players.resize(shown);
   for (Team& t : section.teams) {
     std::vector<int> members;
     for (int m : t.members) {

@@ -348,4 +348,26 @@ TEST(ConsoleLines, ComeBackInOrderAndCopiesStayApart) {
   }
 }
 
+TEST(ConsoleLines, ManyLinesComeBackWholeAcrossEveryPieceAndWindow) {
+  // Lines of every length from 0 to 96 bytes: records fall across the pieces written to the
+  // file and across the windows it is read back through.
+  ConsoleLines lines;
+  std::vector<ConsoleLine> in;
+  for (int i = 0; i < 6000; ++i) {
+    in.push_back({i * 0.5, static_cast<ConsoleLine::Kind>(i % 4),
+                  Text(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26))});
+    lines.push_back(in.back());
+  }
+  std::size_t n = 0;
+  lines.ForEach([&](const ConsoleLine& l) {
+    if (n < in.size()) {
+      EXPECT_EQ(l.text, in[n].text) << "line " << n;
+      EXPECT_EQ(l.kind, in[n].kind) << "line " << n;
+      EXPECT_DOUBLE_EQ(l.time, in[n].time) << "line " << n;
+    }
+    ++n;
+  });
+  EXPECT_EQ(n, in.size());
+}
+
 }  // namespace kelbo::stats
