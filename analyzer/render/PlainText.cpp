@@ -2,8 +2,6 @@
 
 #include "analyzer/stats/Names.h"
 
-#include <cstdio>
-
 namespace kelbo::render {
 
 Text ReadableText(const Text& raw) { return stats::ReadableName(raw); }
@@ -23,14 +21,6 @@ Text EscapedControls(const Text& text) {
     }
   }
   return out;
-}
-
-Text MinutesAndSeconds(double seconds) {
-  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
-  const long whole = static_cast<long>(seconds);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
-  return buffer;
 }
 
 }  // namespace kelbo::render

@@ -12,7 +12,4 @@ Text ReadableText(const Text& raw);
 // as \xHH, so a file name cannot move the cursor or end a line.
 Text EscapedControls(const Text& text);
 
-// "18:27" for 1107 seconds; "0:00" for anything that is no time.
-Text MinutesAndSeconds(double seconds);
-
 }  // namespace kelbo::render

@@ -32,14 +32,6 @@ Text HoleNote(const Section& s) {
   return buffer;
 }
 
-Text Clock(double seconds) {
-  if (!(seconds >= 0) || seconds > 1e7) seconds = 0;
-  const long whole = static_cast<long>(seconds);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
-  return buffer;
-}
-
 // Quake 2's team is the skin half of "model/skin".
 Text SkinOf(const Text& modelSkin) {
   const std::size_t slash = modelSkin.find('/');
@@ -397,7 +389,7 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
       Apply(r.obituary);
       kind = ConsoleLine::Kind::Obituary;
     } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
-      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
+      Warn("at " + MinutesAndSeconds(now_ - sectionStart_.value_or(now_)) +
            " a death message names no player the demo knows, so it is not counted: " +
            Plain(line.text));
     }

@@ -1,5 +1,7 @@
 #include "Names.h"
 
+#include <cstdio>
+
 namespace kelbo::stats {
 
 Text ReadableName(const Text& raw) {
@@ -20,6 +22,15 @@ Text ReadableName(const Text& raw) {
     }
   }
   return out;
+}
+
+Text MinutesAndSeconds(double seconds) {
+  // Times come from the demo: a NaN or a huge one must not reach the conversion.
+  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
+  const long whole = static_cast<long>(seconds);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  return buffer;
 }
 
 }  // namespace kelbo::stats

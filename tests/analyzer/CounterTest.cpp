@@ -1,5 +1,6 @@
 // The counting on event sequences written here, each the shape a real demo has been seen to take.
 #include "analyzer/stats/Counter.h"
+#include "analyzer/stats/Names.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,14 @@ TEST(ConsoleLines, ManyLinesComeBackWholeAcrossEveryPieceAndWindow) {
     ++n;
   });
   EXPECT_EQ(n, in.size());
+}
+
+TEST(MinutesAndSeconds, WholeSecondsCutAndNoTimeAsNought) {
+  const std::pair<double, Text> cases[] = {
+      {1107, "18:27"}, {59.9, "0:59"},      {0, "0:00"},    {7200, "120:00"},
+      {-5, "0:00"},    {0.0 / 0.0, "0:00"}, {1e30, "0:00"}, {1.0 / 0.0, "0:00"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(MinutesAndSeconds(seconds), text) << seconds;
 }
 
 }  // namespace kelbo::stats
