@@ -41,6 +41,33 @@ void KeyboardReturn::GiveBack() const {
   if (window_ && window_->isVisible()) window_->activateWindow();
 }
 
+namespace {
+
+MainFaceWhileBuilding* building = nullptr;
+
+}  // namespace
+
+MainFaceWhileBuilding::MainFaceWhileBuilding() : standard_(QGuiApplication::font()) {
+  building = this;
+}
+
+MainFaceWhileBuilding::~MainFaceWhileBuilding() {
+  building = nullptr;
+  if (QGuiApplication::font() == standard_) return;
+  QGuiApplication::setFont(standard_);
+  // Setting the default this way tells no widget; a window that took its face from the default
+  // while it was built asks for it again.
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    QEvent changed(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(window, &changed);
+  }
+}
+
+void MainFaceWhileBuilding::Offer(const QFont& face) {
+  if (building) QGuiApplication::setFont(face);
+}
+
 void FitWidthToText(QLabel* label) { label->resize(label->sizeHint().width(), label->height()); }
 
 void CentreOnScreen(QWidget* window) {

@@ -189,6 +189,12 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::About1Click() { form3_->ShowAbout(); }
 
+bool TForm1::event(QEvent* event) {
+  // The form file gives the window its face before it makes any control.
+  if (event->type() == QEvent::FontChange) MainFaceWhileBuilding::Offer(font());
+  return QMainWindow::event(event);
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (CloseOnAltF4(this, event) || PressAccessLetter(this, event)) return;
   QMainWindow::keyPressEvent(event);

@@ -53,6 +53,7 @@ class TForm1 final : public QMainWindow {
   void About1Click();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
