@@ -77,7 +77,11 @@ void CentreOnScreen(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   const int left = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
   const int top = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
-  window->move(left, top);
+  // As move() does for a made window; for one not made yet it would have the frame go there
+  // once the window manager has framed it, a place different by the frame.
+  window->setGeometry(
+      QRect(QPoint(left, top) + window->geometry().topLeft() - window->frameGeometry().topLeft(),
+            window->size()));
 }
 
 void CentreAtFirstShowing(QWidget* window, bool& placed) {

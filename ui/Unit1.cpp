@@ -200,9 +200,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  CentreAtFirstShowing(this, placed_);
-  QMainWindow::showEvent(event);
+void TForm1::setVisible(bool visible) {
+  // Placed before its native window is made, at its laid-out size, the window is made where it
+  // shows: a native window moved once made has its frame asked for, round trips to the display
+  // before the first frame.
+  if (visible && !placed_) {
+    layout()->activate();
+    CentreAtFirstShowing(this, placed_);
+  }
+  QMainWindow::setVisible(visible);
 }
 
 }  // namespace kelbo
