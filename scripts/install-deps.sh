@@ -10,7 +10,7 @@ packages=(
   # tests
   googletest libgtest-dev libgmock-dev
   # the window layer
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev fonts-liberation
   # Windows cross build of the Qt-free layers, its tests under wine
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   # end-to-end tests and screenshots on a virtual display; python3 also checks the committed

@@ -39,6 +39,7 @@ Application::~Application() {
 bool Application::CreateForms(Services services) {
   if (!services.IsQuitting) services.IsQuitting = [this] { return quitting_; };
   return ShowErrorsOf(boxes_, [&] {
+    const MainFaceWhileBuilding face;
     form1_ = std::make_unique<TForm1>(services);
     Form1 = form1_.get();
     form1_->show();

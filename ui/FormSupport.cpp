@@ -41,6 +41,33 @@ void KeyboardReturn::GiveBack() const {
   if (window_ && window_->isVisible()) window_->activateWindow();
 }
 
+namespace {
+
+MainFaceWhileBuilding* building = nullptr;
+
+}  // namespace
+
+MainFaceWhileBuilding::MainFaceWhileBuilding() : standard_(QGuiApplication::font()) {
+  building = this;
+}
+
+MainFaceWhileBuilding::~MainFaceWhileBuilding() {
+  building = nullptr;
+  if (QGuiApplication::font() == standard_) return;
+  QGuiApplication::setFont(standard_);
+  // Setting the default this way tells no widget; a window that took its face from the default
+  // while it was built asks for it again.
+  const auto windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    QEvent changed(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(window, &changed);
+  }
+}
+
+void MainFaceWhileBuilding::Offer(const QFont& face) {
+  if (building) QGuiApplication::setFont(face);
+}
+
 void FitWidthToText(QLabel* label) { label->resize(label->sizeHint().width(), label->height()); }
 
 void CentreOnScreen(QWidget* window) {
@@ -50,7 +77,11 @@ void CentreOnScreen(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   const int left = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
   const int top = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
-  window->move(left, top);
+  // As move() does for a made window; for one not made yet it would have the frame go there
+  // once the window manager has framed it, a place different by the frame.
+  window->setGeometry(
+      QRect(QPoint(left, top) + window->geometry().topLeft() - window->frameGeometry().topLeft(),
+            window->size()));
 }
 
 void CentreAtFirstShowing(QWidget* window, bool& placed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,11 +54,31 @@ void BuildForm(Form* form, FormFile& formFile, bool secondary, int fontPixels) {
   if (secondary) form->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
+// A text field lays out its empty text in the program's default face as it is made, before it
+// takes its window's. While one of these lives, the default is the face the main window offers
+// once its form file has given it one, which the first frame needs anyway: the windows built
+// meanwhile load no other face for that. When it ends, the default is the one it found again,
+// and the windows that take theirs from it (the menus) take it back.
+class MainFaceWhileBuilding final {
+ public:
+  MainFaceWhileBuilding();
+  ~MainFaceWhileBuilding();
+  MainFaceWhileBuilding(const MainFaceWhileBuilding&) = delete;
+  MainFaceWhileBuilding& operator=(const MainFaceWhileBuilding&) = delete;
+
+  // The main window's face, as it changes; only while one of these lives does it count.
+  static void Offer(const QFont& face);
+
+ private:
+  QFont standard_;
+};
+
 // A label's width follows its text; its height stays as declared.
 void FitWidthToText(QLabel* label);
 
 // Puts a window in the middle of the screen it is on, never left of or above the screen's
-// top-left corner.
+// top-left corner. The window's client area goes where its frame, as known now, puts it: a
+// window whose native window is not made yet has no frame.
 void CentreOnScreen(QWidget* window);
 
 // Centres the window at its first showing only; later showings keep the place it was left at.

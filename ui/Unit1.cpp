@@ -189,14 +189,26 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::About1Click() { form3_->ShowAbout(); }
 
+bool TForm1::event(QEvent* event) {
+  // The form file gives the window its face before it makes any control.
+  if (event->type() == QEvent::FontChange) MainFaceWhileBuilding::Offer(font());
+  return QMainWindow::event(event);
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (CloseOnAltF4(this, event) || PressAccessLetter(this, event)) return;
   QMainWindow::keyPressEvent(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  CentreAtFirstShowing(this, placed_);
-  QMainWindow::showEvent(event);
+void TForm1::setVisible(bool visible) {
+  // Placed before its native window is made, at its laid-out size, the window is made where it
+  // shows: a native window moved once made has its frame asked for, round trips to the display
+  // before the first frame.
+  if (visible && !placed_) {
+    layout()->activate();
+    CentreAtFirstShowing(this, placed_);
+  }
+  QMainWindow::setVisible(visible);
 }
 
 }  // namespace kelbo

@@ -29,6 +29,8 @@ class TForm1 final : public QMainWindow {
   explicit TForm1(const Services& services, QWidget* parent = nullptr);
   ~TForm1() override;
 
+  void setVisible(bool visible) override;
+
   // The two other windows, created after this one.
   void Attach(TForm2* form2, TForm3* form3);
 
@@ -53,8 +55,8 @@ class TForm1 final : public QMainWindow {
   void About1Click();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   QCheckBox* CheckBox(Switch s) const;

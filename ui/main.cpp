@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Display.h"
+#include "FontConfiguration.h"
 #include "QtPorts.h"
 #include "core/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
   }
   // The pictures are compiled into the window library, which a static link would drop.
   Q_INIT_RESOURCE(kelbo);
+  kelbo::FontConfigurationReader fonts;
   kelbo::Application app(argc, argv);
+  fonts.Wait();
   kelbo::QtMessageBoxes boxes;
   kelbo::QtFileDialogs dialogs;
   app.SetMessageBoxes(&boxes);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -290,8 +291,9 @@ class ApplicationTest final : public WatchedTest {
   }
 
   // Start-up creates the three windows, shows only the main one, and the loop ends when the
-  // main window closes even while the About window is shown. Last: it leaves the application
-  // quitting.
+  // main window closes even while the About window is shown. The program's default face is the
+  // one it found, also in the menus, which take theirs from it. Last: it leaves the
+  // application quitting.
   void RunsUntilTheMainWindowCloses() {
     FakeFileDialogs dialogs;
     FakeMessageBoxes boxes;
@@ -299,11 +301,16 @@ class ApplicationTest final : public WatchedTest {
     Services services;
     services.fileDialogs = &dialogs;
     services.messageBoxes = &boxes;
+    const QFont standard = QGuiApplication::font();
     QVERIFY(App().CreateForms(services));
     QVERIFY(Form1 && Form2 && Form3);
     QVERIFY(Form1->isVisible());
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form3->isVisible());
+    QCOMPARE(QGuiApplication::font(), standard);
+    const auto menus = Form1->findChildren<QMenu*>();
+    QCOMPARE(menus.size(), 2);
+    for (const QMenu* menu : menus) QCOMPARE(menu->font(), QApplication::font(menu));
     QVERIFY(!App().IsQuitting());
     bool aboutShown = false;
     QTimer::singleShot(0, [&] {
