@@ -276,7 +276,7 @@ class Quake1Parser final {
       case Quake1Op::Print:
         return Print(r.View());
       case Quake1Op::CenterPrint:
-        return CentrePrint(r.View());
+        return SendCentrePrint(sink_, r.View());
       case Quake1Op::StuffText:
         r.View();
         return;
@@ -378,14 +378,6 @@ class Quake1Parser final {
       text.remove_prefix(1);
     }
     prints_.Add(text, PrintLevel::Low, chat, highlighted);
-  }
-
-  void CentrePrint(std::string_view text) {
-    PrintLine line;
-    line.centre = true;
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    line.text.assign(text.data(), text.size());
-    sink_.OnPrint(line);
   }
 
   // The entity the recording player views is its own, slot + 1.

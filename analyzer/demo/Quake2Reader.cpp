@@ -75,15 +75,8 @@ class Quake2Parser final {
       case Quake2Op::StuffText:
         r.View();
         return;
-      case Quake2Op::CenterPrint: {
-        PrintLine line;
-        line.centre = true;
-        std::string_view text = r.View();
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        line.text.assign(text.data(), text.size());
-        sink_.OnPrint(line);
-        return;
-      }
+      case Quake2Op::CenterPrint:
+        return SendCentrePrint(sink_, r.View());
       case Quake2Op::Inventory:
         r.Skip(256 * 2);
         return;

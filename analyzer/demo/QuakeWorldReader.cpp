@@ -159,15 +159,8 @@ class QuakeWorldParser final {
         prints_.Add(r.View(), level, level == PrintLevel::Chat, false);
         return;
       }
-      case QuakeWorldOp::CenterPrint: {
-        PrintLine line;
-        line.centre = true;
-        std::string_view text = r.View();
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        line.text.assign(text.data(), text.size());
-        sink_.OnPrint(line);
-        return;
-      }
+      case QuakeWorldOp::CenterPrint:
+        return SendCentrePrint(sink_, r.View());
       case QuakeWorldOp::StuffText:
         return StuffText(r.View());
       case QuakeWorldOp::Finale:

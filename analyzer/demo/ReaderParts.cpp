@@ -140,4 +140,12 @@ std::optional<int> NumberIn(std::string_view text) {
   return value;
 }
 
+void SendCentrePrint(EventSink& sink, std::string_view text) {
+  PrintLine line;
+  line.centre = true;
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  line.text.assign(text.data(), text.size());
+  sink.OnPrint(line);
+}
+
 }  // namespace kelbo::demo

@@ -120,6 +120,9 @@ class SlotTable final {
   std::vector<bool> present_;
 };
 
+// A centre print goes out whole, as one line without its closing '\n'.
+void SendCentrePrint(EventSink& sink, std::string_view text);
+
 // Joins print messages into lines at '\n'.
 class PrintJoiner final {
  public:
