@@ -43,19 +43,15 @@ std::size_t DecodeRecords(std::string_view bytes, std::size_t at, std::size_t& m
 
 void ConsoleLines::push_back(const ConsoleLine& line) {
   ++counts_[static_cast<int>(line.kind)];
-  if (noFile_) {
-    memory_.push_back(line);
-    return;
-  }
   const Head head{line.time, static_cast<std::uint32_t>(line.kind),
                   static_cast<std::uint32_t>(line.text.size())};
   // The piece goes out before a line would overflow it, so it never grows past its size.
-  if (!piece_.empty() && piece_.size() + sizeof head + line.text.size() > kPieceBytes) {
+  if (!noFile_ && !piece_.empty() && piece_.size() + sizeof head + line.text.size() > kPieceBytes) {
     WritePiece();
-    if (noFile_) {
-      memory_.push_back(line);
-      return;
-    }
+  }
+  if (noFile_) {
+    memory_.push_back(line);
+    return;
   }
   if (piece_.capacity() < kPieceBytes) piece_.reserve(kPieceBytes);
   const std::size_t at = piece_.size();
