@@ -194,6 +194,14 @@ class Program:
     def Wait(self, title, timeout=20.0):
         return self.Until("window %r" % title, lambda: self.display.Find(title), timeout)
 
+    def WaitHolding(self, title):
+        """Waits until a window the program has shown and activated itself holds the keyboard.
+        Its activation follows its mapping, so a window given the keyboard meanwhile would lose
+        it again, with what was typed into it."""
+        window = self.Wait(title)
+        self.Until("window %r to hold the keyboard" % title,
+                   lambda: self.display.Focus() == window.id)
+
     def WaitGone(self, title):
         self.Until("window %r to close" % title, lambda: self.display.Find(title) is None)
 
@@ -218,20 +226,21 @@ class Program:
         a dialog at once can reach the window before the handler that showed the dialog has
         finished (its event loop is still unwinding), and then meets the state from before
         the dialog; a user pressing a moment later would not. So a key whose effect fails
-        to show is pressed again; every key pressed this way is harmless when repeated."""
+        to show is pressed again, and said so, since it is rare; every key pressed this way is
+        harmless when repeated."""
         for _ in range(attempts):
             self.Keys(title, *keys)
             try:
                 return self.Until(what, done, timeout=patience)
             except Timeout:
-                continue
+                print("no %s %.0f s after %s in %r: pressing it again"
+                      % (what, patience, "+".join(keys), title), flush=True)
         raise Failure("pressed %s %d times in %r, but no %s" % ("+".join(keys), attempts, title,
                                                                  what))
 
     def Menu(self, letter, entry):
         """Opens a menu of the menu bar by its letter and chooses an entry by its letter."""
-        self.Press(MAIN, ["alt+" + letter], lambda: any(w.popup for w in self.display.Windows()),
-                   "menu")
+        self.Press(MAIN, ["alt+" + letter], self.Popups, "menu")
         self.display.Keys(entry)
 
     def Type(self, title, text):
@@ -248,11 +257,18 @@ class Program:
             try:
                 self.Until("file dialog %r to close" % title,
                            lambda: self.display.Find(title) is None, timeout=3)
-                return
             except Timeout:
-                if any(w.popup for w in self.display.Windows()):
+                if self.Popups():
                     self.display.Keys("Escape")
+                continue
+            # The completer's list can outlive the dialog a moment, and while it is up it holds
+            # the keyboard: keys meant for the window under it would be lost with it.
+            self.Until("the completer of %r to close" % title, lambda: not self.Popups())
+            return
         raise Failure("file dialog %r did not take %r" % (title, path))
+
+    def Popups(self):
+        return [w for w in self.display.Windows() if w.popup]
 
     def OpenDemo(self, path):
         self.Press(MAIN, ["alt+o"], lambda: self.display.Find(DEMO_DIALOG), "demo dialog")
@@ -424,7 +440,7 @@ def AboutWindowLeavesTheMainWindowUsable(session):
     world = session.world
     p = StartStored(session, "about")
     p.Menu("h", "a")
-    p.Wait(ABOUT)
+    p.WaitHolding(ABOUT)
     p.OpenDemo(world.demo)
     Check(Line(p.Run()).startswith(world.analyzer + " "), "no run beside the About window")
     Check(p.display.Find(ABOUT) is not None, "the About window went away")
