@@ -5,10 +5,10 @@
 namespace kelbo {
 
 // Reads fontconfig's configuration and font cache on a thread of its own from the moment it is
-// made. That reading is about a third of the program's start-up and only the first face a
-// window loads needs it, so the toolkit connects to the display meanwhile. Wait before the
-// first face is loaded: the toolkit's own call would not wait for this one, it would read
-// everything once more.
+// made, at idle priority until Wait is called. That reading is about a third of the program's
+// start-up and only the first face a window loads needs it, so the toolkit connects to the
+// display meanwhile. Wait before the first face is loaded: the toolkit's own call would not
+// wait for this one, it would read everything once more.
 class FontConfigurationReader final {
  public:
   FontConfigurationReader();
