@@ -1,6 +1,7 @@
 #include "DemoReader.h"
 
 #include "FormatReaders.h"
+#include "PipedSink.h"
 
 #include <array>
 #include <cctype>
@@ -189,8 +190,11 @@ DemoInfo ReadDemoFile(const Text& path, demo::EventSink* also) {
   if (also == nullptr) {
     demo::ReadDemoEvents(source, path, summary);
   } else {
+    // The counting sink is the slow one: it takes the events on a thread of its own.
     demo::FanOutSink both({&summary, also});
-    demo::ReadDemoEvents(source, path, both);
+    demo::PipedSink piped(both);
+    demo::ReadDemoEvents(source, path, piped);
+    piped.Drain();
   }
   return summary.Info();
 }

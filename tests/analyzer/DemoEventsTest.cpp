@@ -2,6 +2,7 @@
 // truncation of a real demo of each format.
 #include "DemoBuilder.h"
 #include "analyzer/demo/DemoReader.h"
+#include "analyzer/demo/PipedSink.h"
 #include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
 namespace kelbo {
@@ -729,6 +731,128 @@ TEST(FanOut, EverySinkSeesEveryEvent) {
   EXPECT_EQ(a.times, b.times);
   ASSERT_TRUE(a.end && b.end);
   EXPECT_EQ(a.end->blocks, 3);
+}
+
+// Writes every event as a line, in the order they come; fails once at a set line.
+class Tape final : public demo::EventSink {
+ public:
+  void OnLevelStart(const LevelStart& e) override {
+    Add("level " + e.map + " " + e.title + " " + std::to_string(e.protocol));
+  }
+  void OnLevelInfo(const LevelInfo& e) override {
+    Add("info " + e.map.value_or("-") + " " + std::to_string(e.maxClients.value_or(-1)));
+  }
+  void OnTime(double seconds) override { Add("time " + std::to_string(seconds)); }
+  void OnPlayerSlot(const PlayerSlot& e) override {
+    Add("slot " + std::to_string(e.slot) + " " + std::to_string(static_cast<int>(e.change)) + " " +
+        e.name + " " + std::to_string(e.pants) + " " + e.team + " " + e.skin);
+  }
+  void OnPrint(const PrintLine& e) override {
+    Add("print " + std::to_string(static_cast<int>(e.level)) + (e.chat ? " chat " : " ") +
+        (e.centre ? "centre " : "") + e.text);
+  }
+  void OnFrags(const FragUpdate& e) override {
+    Add("frags " + std::to_string(e.slot) + " " + std::to_string(e.frags));
+  }
+  void OnScoreboard(const demo::Scoreboard& e) override {
+    Text line = "board";
+    for (const auto& [slot, score] : e.entries) {
+      line += " " + std::to_string(slot) + ":" + std::to_string(score);
+    }
+    Add(line);
+  }
+  void OnIntermission() override { Add("intermission"); }
+  void OnEnd(const demo::DemoEnd& e) override {
+    Add("end " + std::to_string(e.blocks) + (e.cutOff ? " cut off" : ""));
+  }
+
+  std::vector<Text> lines;
+  std::size_t failAt = std::numeric_limits<std::size_t>::max();
+
+ private:
+  // Fails once: whatever comes after the failure would show.
+  void Add(Text line) {
+    if (lines.size() == failAt && !failed_) {
+      failed_ = true;
+      throw std::runtime_error("the sink is full");
+    }
+    lines.push_back(std::move(line));
+  }
+  bool failed_ = false;
+};
+
+std::vector<Text> TapeOf(const std::vector<unsigned char>& bytes, const Text& name, bool piped) {
+  Tape tape;
+  demo::MemorySource source(bytes);
+  if (piped) {
+    demo::PipedSink pipe(tape);
+    demo::ReadDemoEvents(source, name, pipe);
+    pipe.Drain();
+  } else {
+    demo::ReadDemoEvents(source, name, tape);
+  }
+  return tape.lines;
+}
+
+// A sink on a thread of its own gets what it would get on the reader's, in the same order,
+// across the many batches a real demo's events fill.
+TEST(PipedSink, EveryRealDemoSendsTheSameEventsInTheSameOrder) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  // Each Quake 1 demo's blocks chained after the others' too: a demo of several levels.
+  std::vector<unsigned char> chained;
+  std::vector<std::pair<Text, std::vector<unsigned char>>> demos;
+  for (const RealEvents& d : RealDemos()) {
+    std::vector<unsigned char> bytes = Slurp(kDemoDir / d.file);
+    if (Text(d.file).ends_with(".dem")) {
+      const auto from =
+          chained.empty() ? bytes.begin() : std::find(bytes.begin(), bytes.end(), '\n') + 1;
+      chained.insert(chained.end(), from, bytes.end());
+    }
+    demos.emplace_back(d.file, std::move(bytes));
+  }
+  demos.emplace_back("chained.dem", chained);
+  for (const auto& [name, bytes] : demos) {
+    SCOPED_TRACE(name);
+    const std::vector<Text> direct = TapeOf(bytes, name, false);
+    EXPECT_EQ(TapeOf(bytes, name, true), direct);
+    // The chained demo's events fill several batches.
+    if (name == "chained.dem") {
+      EXPECT_GT(direct.size(), 2 * 4096u);
+    }
+  }
+}
+
+// A sink that fails stops the pipe: the failure reaches the reader's side, and the sink gets
+// nothing after the event it failed on.
+TEST(PipedSink, ASinkThatFailsStopsTheReadWithItsError) {
+  Tape tape;
+  tape.failAt = 5000;
+  bool failed = false;
+  try {
+    demo::PipedSink pipe(tape);
+    for (int i = 0; i < 100000; ++i) pipe.OnTime(i);
+    pipe.Drain();
+  } catch (const std::runtime_error& e) {
+    failed = true;
+    EXPECT_STREQ(e.what(), "the sink is full");
+  }
+  EXPECT_TRUE(failed);
+  ASSERT_EQ(tape.lines.size(), 5000u);
+  EXPECT_EQ(tape.lines.back(), "time " + std::to_string(4999.0));
+}
+
+// A read that fails leaves the pipe without a drain: it stops without waiting for the rest,
+// and what the sink got is the start of what was sent, in order.
+TEST(PipedSink, APipeLeftUndrainedStopsAndKeepsTheOrder) {
+  Tape tape;
+  {
+    demo::PipedSink pipe(tape);
+    for (int i = 0; i < 50000; ++i) pipe.OnTime(i);
+  }
+  ASSERT_LE(tape.lines.size(), 50000u);
+  for (std::size_t i = 0; i < tape.lines.size(); ++i) {
+    ASSERT_EQ(tape.lines[i], "time " + std::to_string(static_cast<double>(i)));
+  }
 }
 
 // ---------------------------------------------------------------------------------------

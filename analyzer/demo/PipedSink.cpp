@@ -1,0 +1,198 @@
+#include "PipedSink.h"
+
+#include <cstdint>
+
+namespace kelbo::demo {
+namespace {
+
+// Events in a batch, and batches that may wait for the thread before the reader waits too.
+constexpr std::size_t kBatchEvents = 1024;
+constexpr std::size_t kMostWaiting = 2;
+
+enum class Kind : std::uint8_t {
+  LevelStart,
+  LevelInfo,
+  Time,
+  PlayerSlot,
+  Print,
+  Frags,
+  Scoreboard,
+  Intermission,
+  End
+};
+
+}  // namespace
+
+// The events in their order: the kind of each, and each kind's own in a list of their own, so
+// that a time (most events) costs a byte and a number.
+struct PipedSink::Batch {
+  std::vector<Kind> kinds;
+  std::vector<double> times;
+  std::vector<LevelStart> levels;
+  std::vector<LevelInfo> infos;
+  std::vector<PlayerSlot> slots;
+  std::vector<PrintLine> prints;
+  std::vector<FragUpdate> frags;
+  std::vector<Scoreboard> boards;
+  std::vector<DemoEnd> ends;
+
+  void Clear() {
+    kinds.clear();
+    times.clear();
+    levels.clear();
+    infos.clear();
+    slots.clear();
+    prints.clear();
+    frags.clear();
+    boards.clear();
+    ends.clear();
+  }
+
+  void PlayInto(EventSink& sink) const {
+    std::size_t time = 0, level = 0, info = 0, slot = 0, print = 0, frag = 0, board = 0, end = 0;
+    for (const Kind kind : kinds) {
+      switch (kind) {
+        case Kind::LevelStart:
+          sink.OnLevelStart(levels[level++]);
+          break;
+        case Kind::LevelInfo:
+          sink.OnLevelInfo(infos[info++]);
+          break;
+        case Kind::Time:
+          sink.OnTime(times[time++]);
+          break;
+        case Kind::PlayerSlot:
+          sink.OnPlayerSlot(slots[slot++]);
+          break;
+        case Kind::Print:
+          sink.OnPrint(prints[print++]);
+          break;
+        case Kind::Frags:
+          sink.OnFrags(frags[frag++]);
+          break;
+        case Kind::Scoreboard:
+          sink.OnScoreboard(boards[board++]);
+          break;
+        case Kind::Intermission:
+          sink.OnIntermission();
+          break;
+        case Kind::End:
+          sink.OnEnd(ends[end++]);
+          break;
+      }
+    }
+  }
+};
+
+PipedSink::PipedSink(EventSink& target)
+    : target_(target), filling_(std::make_unique<Batch>()), thread_([this] { Play(); }) {}
+
+PipedSink::~PipedSink() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  ready_.notify_all();
+  thread_.join();
+}
+
+void PipedSink::OnLevelStart(const LevelStart& e) {
+  filling_->kinds.push_back(Kind::LevelStart);
+  filling_->levels.push_back(e);
+  Added();
+}
+void PipedSink::OnLevelInfo(const LevelInfo& e) {
+  filling_->kinds.push_back(Kind::LevelInfo);
+  filling_->infos.push_back(e);
+  Added();
+}
+void PipedSink::OnTime(double seconds) {
+  filling_->kinds.push_back(Kind::Time);
+  filling_->times.push_back(seconds);
+  Added();
+}
+void PipedSink::OnPlayerSlot(const PlayerSlot& e) {
+  filling_->kinds.push_back(Kind::PlayerSlot);
+  filling_->slots.push_back(e);
+  Added();
+}
+void PipedSink::OnPrint(const PrintLine& e) {
+  filling_->kinds.push_back(Kind::Print);
+  filling_->prints.push_back(e);
+  Added();
+}
+void PipedSink::OnFrags(const FragUpdate& e) {
+  filling_->kinds.push_back(Kind::Frags);
+  filling_->frags.push_back(e);
+  Added();
+}
+void PipedSink::OnScoreboard(const Scoreboard& e) {
+  filling_->kinds.push_back(Kind::Scoreboard);
+  filling_->boards.push_back(e);
+  Added();
+}
+void PipedSink::OnIntermission() {
+  filling_->kinds.push_back(Kind::Intermission);
+  Added();
+}
+void PipedSink::OnEnd(const DemoEnd& e) {
+  filling_->kinds.push_back(Kind::End);
+  filling_->ends.push_back(e);
+  Added();
+}
+
+void PipedSink::Added() {
+  if (filling_->kinds.size() >= kBatchEvents) Hand();
+}
+
+void PipedSink::Hand() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  moved_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failure_; });
+  if (failure_) std::rethrow_exception(failure_);
+  waiting_.push_back(std::move(filling_));
+  if (spare_.empty()) {
+    filling_ = std::make_unique<Batch>();
+  } else {
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  ready_.notify_one();
+}
+
+void PipedSink::Drain() {
+  if (!filling_->kinds.empty()) Hand();
+  std::unique_lock<std::mutex> lock(mutex_);
+  moved_.wait(lock, [this] { return (waiting_.empty() && !playing_) || failure_; });
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void PipedSink::Play() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+    if (stop_) return;
+    std::unique_ptr<Batch> batch = std::move(waiting_.front());
+    waiting_.pop_front();
+    playing_ = true;
+    lock.unlock();
+    std::exception_ptr thrown;
+    try {
+      batch->PlayInto(target_);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    batch->Clear();
+    lock.lock();
+    playing_ = false;
+    spare_.push_back(std::move(batch));
+    if (thrown) {
+      failure_ = thrown;
+      waiting_.clear();
+    }
+    moved_.notify_all();
+    if (failure_) return;
+  }
+}
+
+}  // namespace kelbo::demo
