@@ -6,7 +6,7 @@ namespace kelbo::demo {
 namespace {
 
 // Events in a batch, and batches that may wait for the thread before the reader waits too.
-constexpr std::size_t kBatchEvents = 1024;
+constexpr std::size_t kBatchEvents = 512;
 constexpr std::size_t kMostWaiting = 2;
 
 enum class Kind : std::uint8_t {
@@ -23,29 +23,74 @@ enum class Kind : std::uint8_t {
 
 }  // namespace
 
+// The memory an event's texts hold beyond the event itself.
+std::size_t Room(const LevelStart& e) {
+  return e.map.capacity() + e.title.capacity() + e.gameFolder.capacity();
+}
+std::size_t Room(const LevelInfo& e) {
+  return (e.map ? e.map->capacity() : 0) + (e.title ? e.title->capacity() : 0);
+}
+std::size_t Room(const PlayerSlot& e) {
+  return e.name.capacity() + e.team.capacity() + e.skin.capacity();
+}
+std::size_t Room(const PrintLine& e) { return e.text.capacity(); }
+std::size_t Room(const FragUpdate&) { return 0; }
+std::size_t Room(const Scoreboard& e) { return e.entries.capacity() * sizeof e.entries[0]; }
+std::size_t Room(const DemoEnd& e) { return e.cutOffReason.capacity(); }
+
+// What a batch's events of one kind may keep between uses.
+constexpr std::size_t kMostKeptRoom = 64 * 1024;
+
+// Events of one kind. A batch is used again once played, and its events are assigned over,
+// not made anew, so their texts keep their room and the two threads seldom allocate at all;
+// events whose texts have come to hold more than a little are let go.
+template <class Event>
+class Kept final {
+ public:
+  void Add(const Event& e) {
+    if (used_ < items_.size()) {
+      items_[used_] = e;
+    } else {
+      items_.push_back(e);
+    }
+    ++used_;
+  }
+  const Event& operator[](std::size_t i) const { return items_[i]; }
+  void Clear() {
+    used_ = 0;
+    std::size_t room = 0;
+    for (const Event& e : items_) room += Room(e);
+    if (room > kMostKeptRoom) std::vector<Event>().swap(items_);
+  }
+
+ private:
+  std::vector<Event> items_;
+  std::size_t used_ = 0;
+};
+
 // The events in their order: the kind of each, and each kind's own in a list of their own, so
 // that a time (most events) costs a byte and a number.
 struct PipedSink::Batch {
   std::vector<Kind> kinds;
   std::vector<double> times;
-  std::vector<LevelStart> levels;
-  std::vector<LevelInfo> infos;
-  std::vector<PlayerSlot> slots;
-  std::vector<PrintLine> prints;
-  std::vector<FragUpdate> frags;
-  std::vector<Scoreboard> boards;
-  std::vector<DemoEnd> ends;
+  Kept<LevelStart> levels;
+  Kept<LevelInfo> infos;
+  Kept<PlayerSlot> slots;
+  Kept<PrintLine> prints;
+  Kept<FragUpdate> frags;
+  Kept<Scoreboard> boards;
+  Kept<DemoEnd> ends;
 
   void Clear() {
     kinds.clear();
     times.clear();
-    levels.clear();
-    infos.clear();
-    slots.clear();
-    prints.clear();
-    frags.clear();
-    boards.clear();
-    ends.clear();
+    levels.Clear();
+    infos.Clear();
+    slots.Clear();
+    prints.Clear();
+    frags.Clear();
+    boards.Clear();
+    ends.Clear();
   }
 
   void PlayInto(EventSink& sink) const {
@@ -98,12 +143,12 @@ PipedSink::~PipedSink() {
 
 void PipedSink::OnLevelStart(const LevelStart& e) {
   filling_->kinds.push_back(Kind::LevelStart);
-  filling_->levels.push_back(e);
+  filling_->levels.Add(e);
   Added();
 }
 void PipedSink::OnLevelInfo(const LevelInfo& e) {
   filling_->kinds.push_back(Kind::LevelInfo);
-  filling_->infos.push_back(e);
+  filling_->infos.Add(e);
   Added();
 }
 void PipedSink::OnTime(double seconds) {
@@ -113,22 +158,22 @@ void PipedSink::OnTime(double seconds) {
 }
 void PipedSink::OnPlayerSlot(const PlayerSlot& e) {
   filling_->kinds.push_back(Kind::PlayerSlot);
-  filling_->slots.push_back(e);
+  filling_->slots.Add(e);
   Added();
 }
 void PipedSink::OnPrint(const PrintLine& e) {
   filling_->kinds.push_back(Kind::Print);
-  filling_->prints.push_back(e);
+  filling_->prints.Add(e);
   Added();
 }
 void PipedSink::OnFrags(const FragUpdate& e) {
   filling_->kinds.push_back(Kind::Frags);
-  filling_->frags.push_back(e);
+  filling_->frags.Add(e);
   Added();
 }
 void PipedSink::OnScoreboard(const Scoreboard& e) {
   filling_->kinds.push_back(Kind::Scoreboard);
-  filling_->boards.push_back(e);
+  filling_->boards.Add(e);
   Added();
 }
 void PipedSink::OnIntermission() {
@@ -137,7 +182,7 @@ void PipedSink::OnIntermission() {
 }
 void PipedSink::OnEnd(const DemoEnd& e) {
   filling_->kinds.push_back(Kind::End);
-  filling_->ends.push_back(e);
+  filling_->ends.Add(e);
   Added();
 }
 
