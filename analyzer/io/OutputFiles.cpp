@@ -4,17 +4,22 @@
 #include "platform/StartAndWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -118,11 +123,14 @@ class PieceWriter final : public std::streambuf {
   bool failed_ = false;
 };
 
-// The system's primitives the commit is made of; each platform has its own below.
+// The system's primitives the staging and the commit are made of; each platform has its own
+// below. WriteTemporary creates a temporary beside `path`, names it in `temporary` as soon as
+// it exists (so that whatever happens next it is removed), writes it and flushes it to disk.
 bool EntryExists(const Text& path);
 bool RenameOver(const Text& from, const Text& to);
 void RemoveFile(const Text& path);
 void ClearStaleTemporaries(const Text& folder);
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary);
 
 }  // namespace
 
@@ -154,6 +162,60 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
   Add(path, [&contents](std::ostream& out) {
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   });
+}
+
+void StagedFiles::Add(const Text& path, const Writer& write) { AddTogether({{path, write}}); }
+
+void StagedFiles::ClearFolderOnce(const Text& folder) {
+  {
+    const std::lock_guard<std::mutex> lock(foldersGuard_);
+    if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) != clearedFolders_.end())
+      return;
+    clearedFolders_.push_back(folder);
+  }
+  // Only long-left temporaries go, so the files staged there meanwhile are safe.
+  ClearStaleTemporaries(folder);
+}
+
+void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
+  struct Outcome {
+    Text temporary;
+    std::exception_ptr error;
+  };
+  std::vector<Outcome> outcomes(outputs.size());
+  const auto stage = [this, &outputs, &outcomes](std::size_t i) {
+    try {
+      ClearFolderOnce(ListingFolder(outputs[i].path));
+      WriteTemporary(outputs[i].path, outputs[i].write, outcomes[i].temporary);
+    } catch (...) {
+      outcomes[i].error = std::current_exception();
+    }
+  };
+  // The first is written here, beside the threads of the others; one whose thread cannot be
+  // started waits its turn here.
+  std::vector<std::thread> threads;
+  threads.reserve(outputs.size());
+  std::vector<std::size_t> here;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i == 0) {
+      here.push_back(i);
+      continue;
+    }
+    try {
+      threads.emplace_back(stage, i);
+    } catch (const std::system_error&) {
+      here.push_back(i);
+    }
+  }
+  for (const std::size_t i : here) stage(i);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!outcomes[i].temporary.empty())
+      entries_.push_back({outputs[i].path, outcomes[i].temporary});
+  }
+  for (const Outcome& o : outcomes) {
+    if (o.error) std::rethrow_exception(o.error);
+  }
 }
 
 void StagedFiles::Commit() {
@@ -268,10 +330,12 @@ void ClearStaleTemporaries(const Text& folder) {
 // Six letters or digits that no other run is likely to choose at the same moment; a clash is
 // still caught by creating the file exclusively.
 void FillUnique(Text& pattern) {
-  static std::uint64_t state = 0;
-  state += 0x9E3779B97F4A7C15u ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
-           GetTickCount64();
-  std::uint64_t z = state;
+  // Shared by the staging threads: each takes a step of its own.
+  static std::atomic<std::uint64_t> state = 0;
+  const std::uint64_t step = 0x9E3779B97F4A7C15u ^
+                             (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+                             GetTickCount64();
+  std::uint64_t z = state.fetch_add(step) + step;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   z ^= z >> 31;
@@ -281,6 +345,38 @@ void FillUnique(Text& pattern) {
     pattern[i] = kAlphabet[z % kAlphabet.size()];
     z /= kAlphabet.size();
   }
+}
+
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary) {
+  Text name = TemporaryPattern(path);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    FillUnique(name);
+    file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
+                             kNothingWritten);
+  }
+  temporary = name;
+  PieceWriter piece([file](const char* data, std::size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  });
+  std::ostream out(&piece);
+  try {
+    write(out);
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  out.flush();
+  const bool ok = !piece.Failed() && out.good() && FlushFileBuffers(file);
+  const Text reason = SystemReason();
+  CloseHandle(file);
+  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 }  // namespace
@@ -305,43 +401,6 @@ Text LocalCharsetName() {
   const UINT codePage = GetACP();
   if (codePage == 65001) return "utf-8";
   return "windows-" + std::to_string(codePage);
-}
-
-void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
-  const Text folder = ListingFolder(path);
-  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
-    ClearStaleTemporaries(folder);
-    clearedFolders_.push_back(folder);
-  }
-  Text temporary = TemporaryPattern(path);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    FillUnique(temporary);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
-                             kNothingWritten);
-  }
-  entries_.push_back({path, temporary});
-  PieceWriter piece([file](const char* data, std::size_t size) {
-    DWORD written = 0;
-    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-  });
-  std::ostream out(&piece);
-  try {
-    write(out);
-  } catch (...) {
-    CloseHandle(file);
-    throw;
-  }
-  out.flush();
-  const bool ok = !piece.Failed() && out.good() && FlushFileBuffers(file);
-  const Text reason = SystemReason();
-  CloseHandle(file);
-  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 StagedFiles::~StagedFiles() {
@@ -437,23 +496,28 @@ Text RawCommandLine(int argc, char** argv) {
 
 Text LocalCharsetName() { return "utf-8"; }
 
-void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
-  const Text folder = ListingFolder(path);
-  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
-    ClearStaleTemporaries(folder);
-    clearedFolders_.push_back(folder);
-  }
+namespace {
+
+// What a result file's permissions are: the usual ones, as the mask leaves them. The mask is
+// read by setting it, so the staging threads take turns, lest one read another's zero.
+mode_t ResultFileMode() {
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary) {
   Text pattern = TemporaryPattern(path);
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
                              kNothingWritten);
   }
-  entries_.push_back({path, pattern});
+  temporary = pattern;
   // mkostemp makes the file private; a result file gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  bool ok = fchmod(fd, ResultFileMode()) == 0;
   PieceWriter piece([fd](const char* data, std::size_t left) {
     while (left > 0) {
       const ssize_t n = ::write(fd, data, left);
@@ -482,6 +546,8 @@ void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>
   }
   if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
+
+}  // namespace
 
 StagedFiles::~StagedFiles() {
   for (const Entry& e : entries_) {
