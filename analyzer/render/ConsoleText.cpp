@@ -54,7 +54,7 @@ void WriteConsoleText(std::ostream& out, const stats::Match& match) {
     d.console.ForEach([&piece, &spill](const stats::ConsoleLine& line) {
       AppendStamp(piece, line.time);
       piece += Mark(line.kind);
-      piece += ReadableText(line.text);
+      AppendReadableText(piece, line.text);
       piece += '\n';
       spill(32 * 1024);
     });
