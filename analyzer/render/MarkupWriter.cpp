@@ -25,11 +25,6 @@ constexpr Entities kEntities;
 
 const char* EntityOf(char c) { return kEntities.of[static_cast<unsigned char>(c)]; }
 
-void AppendDigits(Text& out, unsigned long long n) {
-  char buffer[24];
-  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
-}
-
 }  // namespace
 
 void AppendEscaped(Text& out, std::string_view text) {
@@ -49,25 +44,34 @@ void AppendNum(Text& out, double value) {
   // The numbers of a page are coordinates and shares of modest size: their hundredths, rounded,
   // come straight from the product, which is off by far less than the margin kept from a half.
   // Nearer a half, or beyond that size, the exact conversion decides.
-  const double hundredths = value * 100;
-  const double below = std::floor(hundredths), fraction = hundredths - below;
-  if (std::fabs(hundredths) < 1e12 && std::fabs(fraction - 0.5) > 1e-3) {
-    const long long n = static_cast<long long>(below) + (fraction > 0.5 ? 1 : 0);
-    if (n == 0) {
-      out += '0';
+  const double hundredths = std::fabs(value * 100);
+  if (hundredths < 1e12) {
+    const auto whole = static_cast<unsigned long long>(hundredths);
+    const double fraction = hundredths - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) > 1e-3) {
+      unsigned long long n = whole + (fraction > 0.5 ? 1 : 0);
+      if (n == 0) {
+        out += '0';
+        return;
+      }
+      // Written from its last digit back.
+      char buffer[24];
+      char* at = buffer + sizeof buffer;
+      const unsigned cents = static_cast<unsigned>(n % 100);
+      n /= 100;
+      if (cents != 0) {
+        if (cents % 10 != 0) *--at = static_cast<char>('0' + cents % 10);
+        *--at = static_cast<char>('0' + cents / 10);
+        *--at = '.';
+      }
+      do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n != 0);
+      if (value < 0) *--at = '-';
+      out.append(at, buffer + sizeof buffer);
       return;
     }
-    if (n < 0) out += '-';
-    const unsigned long long magnitude =
-        n < 0 ? 0 - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    AppendDigits(out, magnitude / 100);
-    const unsigned cents = static_cast<unsigned>(magnitude % 100);
-    if (cents != 0) {
-      out += '.';
-      out += static_cast<char>('0' + cents / 10);
-      if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
-    }
-    return;
   }
   // Room for the longest double written out in full.
   char buffer[400];
