@@ -518,14 +518,24 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
   temporary = pattern;
   // mkostemp makes the file private; a result file gets the usual permissions.
   bool ok = fchmod(fd, ResultFileMode()) == 0;
-  PieceWriter piece([fd](const char* data, std::size_t left) {
+  off_t written = 0;
+  PieceWriter piece([fd, &written](const char* data, std::size_t left) {
+    const off_t from = written;
     while (left > 0) {
       const ssize_t n = ::write(fd, data, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       data += n;
       left -= static_cast<std::size_t>(n);
+      written += n;
     }
+#ifdef __linux__
+    // Each piece sets off for the disk as soon as it is written, while the next is made, so
+    // that the flush at the end has little left to wait for. The flush tells of any failure.
+    sync_file_range(fd, from, written - from, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)from;
+#endif
     return true;
   });
   std::ostream out(&piece);
