@@ -132,6 +132,21 @@ void RemoveFile(const Text& path);
 void ClearStaleTemporaries(const Text& folder);
 void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary);
 
+// The files a commit replaces, held until every rename is done and then let go together, each
+// in a thread of its own: where a file's blocks are freed only once the disk has been told (a
+// file system that discards them), those waits overlap rather than add up. Windows holds none.
+class ReplacedFiles final {
+ public:
+  ReplacedFiles() = default;
+  ReplacedFiles(const ReplacedFiles&) = delete;
+  ReplacedFiles& operator=(const ReplacedFiles&) = delete;
+  ~ReplacedFiles();
+  void Hold(const Text& path);
+
+ private:
+  std::vector<int> held_;
+};
+
 }  // namespace
 
 Text FolderOf(const Text& path) {
@@ -237,22 +252,24 @@ void StagedFiles::Commit() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (replaces[i]) order.push_back(i);
   }
+  ReplacedFiles replaced;
   std::vector<std::size_t> done;
   for (const std::size_t i : order) {
     Entry& e = entries_[i];
+    if (replaces[i]) replaced.Hold(e.target);
     if (!RenameOver(e.temporary, e.target)) {
       const Text reason = SystemReason();
-      Text replaced;
+      Text gone;
       for (const std::size_t j : done) {
         if (!replaces[j]) {
           RemoveFile(entries_[j].target);
         } else {
-          replaced += (replaced.empty() ? "" : ", ") + entries_[j].target;
+          gone += (gone.empty() ? "" : ", ") + entries_[j].target;
         }
       }
-      const Text outcome = replaced.empty() ? Text(kNothingWritten)
-                                            : "; already replaced: " + replaced +
-                                                  "; no other result file was written";
+      const Text outcome =
+          gone.empty() ? Text(kNothingWritten)
+                       : "; already replaced: " + gone + "; no other result file was written";
       throw std::runtime_error(Text("cannot ") + (replaces[i] ? "replace " : "create ") + e.target +
                                ": " + reason + outcome);
     }
@@ -303,6 +320,10 @@ bool RenameOver(const Text& from, const Text& to) {
 }
 
 void RemoveFile(const Text& path) { DeleteFileA(path.c_str()); }
+
+ReplacedFiles::~ReplacedFiles() = default;
+
+void ReplacedFiles::Hold(const Text&) {}
 
 std::uint64_t FileTimeValue(const FILETIME& t) {
   return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
@@ -451,6 +472,28 @@ bool RenameOver(const Text& from, const Text& to) {
 }
 
 void RemoveFile(const Text& path) { unlink(path.c_str()); }
+
+void ReplacedFiles::Hold(const Text& path) {
+#ifdef O_PATH
+  // A reference to the file itself, opened for nothing: it reads nothing and never blocks.
+  const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) held_.push_back(fd);
+#else
+  (void)path;
+#endif
+}
+
+ReplacedFiles::~ReplacedFiles() {
+  std::vector<std::thread> threads;
+  for (const int fd : held_) {
+    try {
+      threads.emplace_back([fd] { close(fd); });
+    } catch (...) {
+      close(fd);
+    }
+  }
+  for (std::thread& t : threads) t.join();
+}
 
 void ClearStaleTemporaries(const Text& folder) {
   DIR* dir = opendir(folder.c_str());

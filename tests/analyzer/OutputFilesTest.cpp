@@ -132,6 +132,37 @@ TEST_F(StagedFilesTest, CommitPutsEveryFileInPlaceAndNothingElse) {
   EXPECT_EQ(Contents(dir_ / "a.log"), "line\n");
 }
 
+#ifdef __linux__
+// The files a commit replaces are held until it is done: all are let go by then, whether it
+// went through or failed halfway.
+TEST_F(StagedFilesTest, ReplacedFilesAreLetGoOnceTheCommitIsDone) {
+  const auto open = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  for (const bool fails : {false, true}) {
+    for (const char* name : {"a.html", "a.log", "a.json"}) std::ofstream(dir_ / name) << "old";
+    const auto before = open();
+    {
+      StagedFiles files;
+      files.Add(At("a.html"), "new");
+      files.Add(At("a.log"), "new");
+      files.Add(At("a.json"), "new");
+      if (fails) {
+        for (const Text& name : Listing()) {
+          if (name.starts_with(".a.json.")) fs::remove(dir_ / name);
+        }
+        EXPECT_THROW(files.Commit(), std::runtime_error);
+      } else {
+        files.Commit();
+      }
+      EXPECT_EQ(open(), before) << (fails ? "failed" : "went through");
+    }
+    EXPECT_EQ(Contents(dir_ / "a.log"), "new");
+    EXPECT_EQ(Contents(dir_ / "a.json"), fails ? "old" : "new");
+  }
+}
+#endif
+
 TEST_F(StagedFilesTest, WithoutCommitNothingIsLeft) {
   {
     StagedFiles files;
