@@ -210,19 +210,16 @@ void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
   // started waits its turn here.
   std::vector<std::thread> threads;
   threads.reserve(outputs.size());
-  std::vector<std::size_t> here;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (i == 0) {
-      here.push_back(i);
-      continue;
-    }
+  std::vector<std::size_t> later;
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
     try {
       threads.emplace_back(stage, i);
     } catch (const std::system_error&) {
-      here.push_back(i);
+      later.push_back(i);
     }
   }
-  for (const std::size_t i : here) stage(i);
+  if (!outputs.empty()) stage(0);
+  for (const std::size_t i : later) stage(i);
   for (std::thread& t : threads) t.join();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (!outcomes[i].temporary.empty())
