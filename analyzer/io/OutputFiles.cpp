@@ -90,17 +90,28 @@ Text ListingFolder(const Text& path) {
 
 constexpr const char* kNothingWritten = "; no result file was written";
 
-// An output stream's buffer that hands full pieces to the platform's writer; the first failure
-// stops it, and the stream goes bad.
+// An output stream's buffer that hands full pieces to the platform's writer, and a piece the
+// size of its own straight on; the first failure stops it, and the stream goes bad. The
+// renderers gather their own large pieces, and the files are written side by side, each
+// through one of these: it stays small.
 class PieceWriter final : public std::streambuf {
  public:
   explicit PieceWriter(std::function<bool(const char*, std::size_t)> write)
-      : write_(std::move(write)), buffer_(64 * 1024) {
+      : write_(std::move(write)), buffer_(16 * 1024) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
   bool Failed() const { return failed_; }
 
  protected:
+  std::streamsize xsputn(const char* data, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(data, n);
+    if (!Drain()) return 0;
+    if (!write_(data, static_cast<std::size_t>(n))) {
+      failed_ = true;
+      return 0;
+    }
+    return n;
+  }
   int_type overflow(int_type c) override {
     if (!Drain()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {

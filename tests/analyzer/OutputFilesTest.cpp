@@ -226,8 +226,12 @@ TEST_F(StagedFilesTest, StreamedContentsArriveWholeOrNotAtAll) {
 // as it would written alone; none shows under its name before the commit.
 TEST_F(StagedFilesTest, StagedTogetherTheyAreWrittenSideBySideAndArriveWhole) {
   constexpr int kFiles = 5;
+  // Small pieces and large blocks in turn: what is gathered goes out before each block.
   const auto contents = [](int f, std::ostream& out) {
-    for (int i = 0; i < 30000; ++i) out << f << ':' << i << '\n';
+    for (int i = 0; i < 30000; ++i) {
+      out << f << ':' << i << '\n';
+      if (i % 5000 == 0) out << Text(static_cast<std::size_t>(20000 + 7 * i), 'a' + f);
+    }
   };
   std::mutex guard;
   std::condition_variable arrived;
@@ -258,7 +262,10 @@ TEST_F(StagedFilesTest, StagedTogetherTheyAreWrittenSideBySideAndArriveWhole) {
   for (int f = 0; f < kFiles; ++f) {
     std::ostringstream alone;
     contents(f, alone);
-    EXPECT_EQ(Contents(outputs[static_cast<std::size_t>(f)].path), alone.str()) << f;
+    // Compared whole rather than shown: a megabyte apart would take a while to print.
+    const Text written = Contents(outputs[static_cast<std::size_t>(f)].path);
+    EXPECT_TRUE(written == alone.str())
+        << "file " << f << ": " << written.size() << " bytes, " << alone.str().size() << " alone";
   }
 }
 
