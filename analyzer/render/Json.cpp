@@ -183,7 +183,7 @@ void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& inde
     out += ", ";
     AppendInt(out, f.frags);
     out += ']';
-    if (out.size() >= 16 * 1024) {
+    if (out.size() >= 4 * 1024) {
       stream << out;
       out.clear();
     }
