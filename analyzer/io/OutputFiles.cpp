@@ -97,7 +97,7 @@ constexpr const char* kNothingWritten = "; no result file was written";
 class PieceWriter final : public std::streambuf {
  public:
   explicit PieceWriter(std::function<bool(const char*, std::size_t)> write)
-      : write_(std::move(write)), buffer_(16 * 1024) {
+      : write_(std::move(write)), buffer_(32 * 1024) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
   bool Failed() const { return failed_; }
@@ -569,9 +569,8 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
   temporary = pattern;
   // mkostemp makes the file private; a result file gets the usual permissions.
   bool ok = fchmod(fd, ResultFileMode()) == 0;
-  off_t written = 0;
-  PieceWriter piece([fd, &written](const char* data, std::size_t left) {
-    const off_t from = written;
+  off_t written = 0, started = 0;
+  PieceWriter piece([fd, &written, &started](const char* data, std::size_t left) {
     while (left > 0) {
       const ssize_t n = ::write(fd, data, left);
       if (n < 0 && errno == EINTR) continue;
@@ -581,11 +580,14 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
       written += n;
     }
 #ifdef __linux__
-    // Each piece sets off for the disk as soon as it is written, while the next is made, so
-    // that the flush at the end has little left to wait for. The flush tells of any failure.
-    sync_file_range(fd, from, written - from, SYNC_FILE_RANGE_WRITE);
+    // What is written sets off for the disk a good stretch at a time, while the rest is made,
+    // so that the flush at the end has little left to wait for. The flush tells of any failure.
+    if (written - started >= 256 * 1024) {
+      sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+      started = written;
+    }
 #else
-    (void)from;
+    (void)started;
 #endif
     return true;
   });
