@@ -223,10 +223,13 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   };
 
   try {
-    StagedFiles staged;
+    // The files are written side by side: the renderers only read the match and the facts.
+    std::vector<StagedFiles::Output> outputs;
     for (const PlannedFile& f : files) {
-      staged.Add(f.path, [&](std::ostream& o) { write(f, o); });
+      outputs.push_back({f.path, [&write, &f](std::ostream& o) { write(f, o); }});
     }
+    StagedFiles staged;
+    staged.AddTogether(outputs);
     staged.Commit();
   } catch (const std::exception& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n";

@@ -4,17 +4,22 @@
 #include "platform/StartAndWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -85,17 +90,28 @@ Text ListingFolder(const Text& path) {
 
 constexpr const char* kNothingWritten = "; no result file was written";
 
-// An output stream's buffer that hands full pieces to the platform's writer; the first failure
-// stops it, and the stream goes bad.
+// An output stream's buffer that hands full pieces to the platform's writer, and a piece the
+// size of its own straight on; the first failure stops it, and the stream goes bad. The
+// renderers gather their own large pieces, and the files are written side by side, each
+// through one of these: it stays small.
 class PieceWriter final : public std::streambuf {
  public:
   explicit PieceWriter(std::function<bool(const char*, std::size_t)> write)
-      : write_(std::move(write)), buffer_(64 * 1024) {
+      : write_(std::move(write)), buffer_(32 * 1024) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
   bool Failed() const { return failed_; }
 
  protected:
+  std::streamsize xsputn(const char* data, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(data, n);
+    if (!Drain()) return 0;
+    if (!write_(data, static_cast<std::size_t>(n))) {
+      failed_ = true;
+      return 0;
+    }
+    return n;
+  }
   int_type overflow(int_type c) override {
     if (!Drain()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -118,11 +134,29 @@ class PieceWriter final : public std::streambuf {
   bool failed_ = false;
 };
 
-// The system's primitives the commit is made of; each platform has its own below.
+// The system's primitives the staging and the commit are made of; each platform has its own
+// below. WriteTemporary creates a temporary beside `path`, names it in `temporary` as soon as
+// it exists (so that whatever happens next it is removed), writes it and flushes it to disk.
 bool EntryExists(const Text& path);
 bool RenameOver(const Text& from, const Text& to);
 void RemoveFile(const Text& path);
 void ClearStaleTemporaries(const Text& folder);
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary);
+
+// The files a commit replaces, held until every rename is done and then let go together, each
+// in a thread of its own: where a file's blocks are freed only once the disk has been told (a
+// file system that discards them), those waits overlap rather than add up. Windows holds none.
+class ReplacedFiles final {
+ public:
+  ReplacedFiles() = default;
+  ReplacedFiles(const ReplacedFiles&) = delete;
+  ReplacedFiles& operator=(const ReplacedFiles&) = delete;
+  ~ReplacedFiles();
+  void Hold(const Text& path);
+
+ private:
+  std::vector<int> held_;
+};
 
 }  // namespace
 
@@ -156,6 +190,57 @@ void StagedFiles::Add(const Text& path, const Text& contents) {
   });
 }
 
+void StagedFiles::Add(const Text& path, const Writer& write) { AddTogether({{path, write}}); }
+
+void StagedFiles::ClearFolderOnce(const Text& folder) {
+  {
+    const std::lock_guard<std::mutex> lock(foldersGuard_);
+    if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) != clearedFolders_.end())
+      return;
+    clearedFolders_.push_back(folder);
+  }
+  // Only long-left temporaries go, so the files staged there meanwhile are safe.
+  ClearStaleTemporaries(folder);
+}
+
+void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
+  struct Outcome {
+    Text temporary;
+    std::exception_ptr error;
+  };
+  std::vector<Outcome> outcomes(outputs.size());
+  const auto stage = [this, &outputs, &outcomes](std::size_t i) {
+    try {
+      ClearFolderOnce(ListingFolder(outputs[i].path));
+      WriteTemporary(outputs[i].path, outputs[i].write, outcomes[i].temporary);
+    } catch (...) {
+      outcomes[i].error = std::current_exception();
+    }
+  };
+  // The first is written here, beside the threads of the others; one whose thread cannot be
+  // started waits its turn here.
+  std::vector<std::thread> threads;
+  threads.reserve(outputs.size());
+  std::vector<std::size_t> later;
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    try {
+      threads.emplace_back(stage, i);
+    } catch (const std::system_error&) {
+      later.push_back(i);
+    }
+  }
+  if (!outputs.empty()) stage(0);
+  for (const std::size_t i : later) stage(i);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!outcomes[i].temporary.empty())
+      entries_.push_back({outputs[i].path, outcomes[i].temporary});
+  }
+  for (const Outcome& o : outcomes) {
+    if (o.error) std::rethrow_exception(o.error);
+  }
+}
+
 void StagedFiles::Commit() {
   // A folder in a file's place fails its rename, whichever comes first: known before anything
   // moves, it costs nothing.
@@ -175,22 +260,24 @@ void StagedFiles::Commit() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (replaces[i]) order.push_back(i);
   }
+  ReplacedFiles replaced;
   std::vector<std::size_t> done;
   for (const std::size_t i : order) {
     Entry& e = entries_[i];
+    if (replaces[i]) replaced.Hold(e.target);
     if (!RenameOver(e.temporary, e.target)) {
       const Text reason = SystemReason();
-      Text replaced;
+      Text gone;
       for (const std::size_t j : done) {
         if (!replaces[j]) {
           RemoveFile(entries_[j].target);
         } else {
-          replaced += (replaced.empty() ? "" : ", ") + entries_[j].target;
+          gone += (gone.empty() ? "" : ", ") + entries_[j].target;
         }
       }
-      const Text outcome = replaced.empty() ? Text(kNothingWritten)
-                                            : "; already replaced: " + replaced +
-                                                  "; no other result file was written";
+      const Text outcome =
+          gone.empty() ? Text(kNothingWritten)
+                       : "; already replaced: " + gone + "; no other result file was written";
       throw std::runtime_error(Text("cannot ") + (replaces[i] ? "replace " : "create ") + e.target +
                                ": " + reason + outcome);
     }
@@ -242,6 +329,10 @@ bool RenameOver(const Text& from, const Text& to) {
 
 void RemoveFile(const Text& path) { DeleteFileA(path.c_str()); }
 
+ReplacedFiles::~ReplacedFiles() = default;
+
+void ReplacedFiles::Hold(const Text&) {}
+
 std::uint64_t FileTimeValue(const FILETIME& t) {
   return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
@@ -268,10 +359,12 @@ void ClearStaleTemporaries(const Text& folder) {
 // Six letters or digits that no other run is likely to choose at the same moment; a clash is
 // still caught by creating the file exclusively.
 void FillUnique(Text& pattern) {
-  static std::uint64_t state = 0;
-  state += 0x9E3779B97F4A7C15u ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
-           GetTickCount64();
-  std::uint64_t z = state;
+  // Shared by the staging threads: each takes a step of its own.
+  static std::atomic<std::uint64_t> state = 0;
+  const std::uint64_t step = 0x9E3779B97F4A7C15u ^
+                             (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+                             GetTickCount64();
+  std::uint64_t z = state.fetch_add(step) + step;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   z ^= z >> 31;
@@ -281,6 +374,38 @@ void FillUnique(Text& pattern) {
     pattern[i] = kAlphabet[z % kAlphabet.size()];
     z /= kAlphabet.size();
   }
+}
+
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary) {
+  Text name = TemporaryPattern(path);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    FillUnique(name);
+    file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
+                             kNothingWritten);
+  }
+  temporary = name;
+  PieceWriter piece([file](const char* data, std::size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  });
+  std::ostream out(&piece);
+  try {
+    write(out);
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  out.flush();
+  const bool ok = !piece.Failed() && out.good() && FlushFileBuffers(file);
+  const Text reason = SystemReason();
+  CloseHandle(file);
+  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 }  // namespace
@@ -305,43 +430,6 @@ Text LocalCharsetName() {
   const UINT codePage = GetACP();
   if (codePage == 65001) return "utf-8";
   return "windows-" + std::to_string(codePage);
-}
-
-void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
-  const Text folder = ListingFolder(path);
-  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
-    ClearStaleTemporaries(folder);
-    clearedFolders_.push_back(folder);
-  }
-  Text temporary = TemporaryPattern(path);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    FillUnique(temporary);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
-                             kNothingWritten);
-  }
-  entries_.push_back({path, temporary});
-  PieceWriter piece([file](const char* data, std::size_t size) {
-    DWORD written = 0;
-    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-  });
-  std::ostream out(&piece);
-  try {
-    write(out);
-  } catch (...) {
-    CloseHandle(file);
-    throw;
-  }
-  out.flush();
-  const bool ok = !piece.Failed() && out.good() && FlushFileBuffers(file);
-  const Text reason = SystemReason();
-  CloseHandle(file);
-  if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
 
 StagedFiles::~StagedFiles() {
@@ -393,6 +481,28 @@ bool RenameOver(const Text& from, const Text& to) {
 
 void RemoveFile(const Text& path) { unlink(path.c_str()); }
 
+void ReplacedFiles::Hold(const Text& path) {
+#ifdef O_PATH
+  // A reference to the file itself, opened for nothing: it reads nothing and never blocks.
+  const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) held_.push_back(fd);
+#else
+  (void)path;
+#endif
+}
+
+ReplacedFiles::~ReplacedFiles() {
+  std::vector<std::thread> threads;
+  for (const int fd : held_) {
+    try {
+      threads.emplace_back([fd] { close(fd); });
+    } catch (...) {
+      close(fd);
+    }
+  }
+  for (std::thread& t : threads) t.join();
+}
+
 void ClearStaleTemporaries(const Text& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -437,31 +547,48 @@ Text RawCommandLine(int argc, char** argv) {
 
 Text LocalCharsetName() { return "utf-8"; }
 
-void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>& write) {
-  const Text folder = ListingFolder(path);
-  if (std::find(clearedFolders_.begin(), clearedFolders_.end(), folder) == clearedFolders_.end()) {
-    ClearStaleTemporaries(folder);
-    clearedFolders_.push_back(folder);
-  }
+namespace {
+
+// What a result file's permissions are: the usual ones, as the mask leaves them. The mask is
+// read by setting it, so the staging threads take turns, lest one read another's zero.
+mode_t ResultFileMode() {
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary) {
   Text pattern = TemporaryPattern(path);
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
                              kNothingWritten);
   }
-  entries_.push_back({path, pattern});
+  temporary = pattern;
   // mkostemp makes the file private; a result file gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  PieceWriter piece([fd](const char* data, std::size_t left) {
+  bool ok = fchmod(fd, ResultFileMode()) == 0;
+  off_t written = 0, started = 0;
+  PieceWriter piece([fd, &written, &started](const char* data, std::size_t left) {
     while (left > 0) {
       const ssize_t n = ::write(fd, data, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       data += n;
       left -= static_cast<std::size_t>(n);
+      written += n;
     }
+#ifdef __linux__
+    // What is written sets off for the disk a good stretch at a time, while the rest is made,
+    // so that the flush at the end has little left to wait for. The flush tells of any failure.
+    if (written - started >= 256 * 1024) {
+      sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+      started = written;
+    }
+#else
+    (void)started;
+#endif
     return true;
   });
   std::ostream out(&piece);
@@ -482,6 +609,8 @@ void StagedFiles::Add(const Text& path, const std::function<void(std::ostream&)>
   }
   if (!ok) throw std::runtime_error("cannot write " + path + ": " + reason + kNothingWritten);
 }
+
+}  // namespace
 
 StagedFiles::~StagedFiles() {
   for (const Entry& e : entries_) {

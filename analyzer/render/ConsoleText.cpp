@@ -39,8 +39,11 @@ const char* Mark(stats::ConsoleLine::Kind kind) {
 }  // namespace
 
 void WriteConsoleText(std::ostream& out, const stats::Match& match) {
-  // Lines gather in a piece that goes out whole once it is large enough.
+  // Lines gather in a piece that goes out whole once it is large enough; it has room for its
+  // last line from the start, rather than growing by doubling.
+  constexpr std::size_t kPieceBytes = 32 * 1024;
   Text piece;
+  piece.reserve(kPieceBytes + 4096);
   const auto spill = [&out, &piece](std::size_t least) {
     if (piece.size() < least) return;
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -54,9 +57,9 @@ void WriteConsoleText(std::ostream& out, const stats::Match& match) {
     d.console.ForEach([&piece, &spill](const stats::ConsoleLine& line) {
       AppendStamp(piece, line.time);
       piece += Mark(line.kind);
-      piece += ReadableText(line.text);
+      AppendReadableText(piece, line.text);
       piece += '\n';
-      spill(32 * 1024);
+      spill(kPieceBytes);
     });
     if (d.cutOff) piece += "(the demo is cut off here)\n";
   }

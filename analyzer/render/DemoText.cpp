@@ -30,18 +30,17 @@ Value RunsValue(const Text& raw) {
 }
 
 void WriteRuns(MarkupWriter& w, std::string_view raw) {
-  Text run;
   for (std::size_t start = 0; start < raw.size();) {
     const bool alternate = (static_cast<unsigned char>(raw[start]) & 0x80) != 0;
     std::size_t end = start;
     while (end < raw.size() && ((static_cast<unsigned char>(raw[end]) & 0x80) != 0) == alternate) {
       ++end;
     }
-    run.assign(raw, start, end - start);
+    const std::string_view run = raw.substr(start, end - start);
     if (alternate) {
-      w.Raw("<span class=\"alt\">").Esc(ReadableText(run)).Raw("</span>");
+      w.Raw("<span class=\"alt\">").EscReadable(run).Raw("</span>");
     } else {
-      w.Esc(ReadableText(run));
+      w.EscReadable(run);
     }
     start = end;
   }

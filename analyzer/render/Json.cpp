@@ -118,7 +118,10 @@ void AppendVictims(Text& out, const Section& s, const Player& p) {
   out += ']';
 }
 
-void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& indent) {
+// The player is appended to `out`; a long timeline goes on into `stream` as it is written, so
+// that the combined total's, which spans every level of the run, is never held whole.
+void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& indent,
+                  std::ostream& stream) {
   const Text in = ",\n" + indent + "  ";
   const auto key = [&out, &in](const char* name) {
     out += in;
@@ -180,6 +183,10 @@ void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& inde
     out += ", ";
     AppendInt(out, f.frags);
     out += ']';
+    if (out.size() >= 4 * 1024) {
+      stream << out;
+      out.clear();
+    }
   }
   out += "]\n";
   out += indent;
@@ -215,7 +222,7 @@ void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stre
   if (s.players.empty()) out += "[]";
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     out += i == 0 ? "[\n" : ",\n";
-    AppendPlayer(out, s, s.players[i], in + "  ");
+    AppendPlayer(out, s, s.players[i], in + "  ", stream);
     if (i + 1 == s.players.size()) out += "\n" + in + "]";
     stream << out;
     out.clear();

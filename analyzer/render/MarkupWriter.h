@@ -31,6 +31,8 @@ class MarkupWriter final {
     AppendEscaped(buffer_, text);
     return Spill();
   }
+  // A demo's raw text made readable (as ReadableText makes it) and escaped.
+  MarkupWriter& EscReadable(std::string_view raw);
   MarkupWriter& Int(long long n);
   MarkupWriter& Num(double value) {
     AppendNum(buffer_, value);

@@ -7,6 +7,7 @@
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Report.h"
 #include "analyzer/render/Shown.h"
+#include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
 
 #include <algorithm>
@@ -88,9 +89,10 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
   }
   w.Raw("<th scope=\"col\" class=\"v tot\"><span>Kills</span></th></tr></thead>\n<tbody>\n");
   std::vector<int> columnSums(players.size(), 0);
+  // Every cell's tip names its two players: each name is escaped once for all of them.
   std::vector<Text> names;
   names.reserve(players.size());
-  for (int v : players) names.push_back(PlainText(player(v).name));
+  for (int v : players) names.push_back(XmlEscape(PlainText(player(v).name)));
   int all = 0;
   for (std::size_t r = 0; r < players.size(); ++r) {
     const int k = players[r];
@@ -111,11 +113,11 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
       if (k == v) w.Raw(" self");
       if (heat > 0.6) w.Raw(" strong");
       if (n == 0) w.Raw(" zero");
-      w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Esc(names[r]);
+      w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Raw(names[r]);
       if (k == v) {
         w.Raw(" killed themself ");
       } else {
-        w.Raw(" killed ").Esc(names[c]).Raw(" ");
+        w.Raw(" killed ").Raw(names[c]).Raw(" ");
       }
       w.Int(n).Raw(n == 1 ? " time" : " times").Raw("\">").Int(n).Raw("</td>");
     }

@@ -6,6 +6,8 @@ namespace kelbo::render {
 
 Text ReadableText(const Text& raw) { return stats::ReadableName(raw); }
 
+void AppendReadableText(Text& out, std::string_view raw) { stats::AppendReadable(out, raw); }
+
 Text EscapedControls(const Text& text) {
   static const char* const kHex = "0123456789ABCDEF";
   Text out;

@@ -11,13 +11,17 @@ std::vector<int> RankedPlayers(const stats::Section& section) {
   std::vector<int> order(section.players.size());
   std::iota(order.begin(), order.end(), 0);
   const auto& ps = section.players;
-  std::stable_sort(order.begin(), order.end(), [&ps](int a, int b) {
+  // Names decide only ties, but ties are many: each is made plain once.
+  std::vector<Text> plain;
+  plain.reserve(ps.size());
+  for (const stats::Player& p : ps) plain.push_back(PlainText(p.name));
+  std::stable_sort(order.begin(), order.end(), [&ps, &plain](int a, int b) {
     const stats::Player& p = ps[static_cast<std::size_t>(a)];
     const stats::Player& q = ps[static_cast<std::size_t>(b)];
     if (p.ShownFrags() != q.ShownFrags()) return p.ShownFrags() > q.ShownFrags();
     if (p.kills != q.kills) return p.kills > q.kills;
     if (p.deaths != q.deaths) return p.deaths < q.deaths;
-    return PlainText(p.name) < PlainText(q.name);
+    return plain[static_cast<std::size_t>(a)] < plain[static_cast<std::size_t>(b)];
   });
   return order;
 }

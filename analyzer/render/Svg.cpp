@@ -17,6 +17,9 @@ const char* kFileStyle =
     ".grid{stroke:#30343d}.axis{stroke:#6b7280}.mark{stroke:#e0654f}.marktext{fill:#e0654f}"
     ".gap{stroke:#1e2128}}";
 
+// What a picture drawn into a sink gathers before it goes out.
+constexpr std::size_t kSpillBytes = 32 * 1024;
+
 }  // namespace
 
 Text XmlEscape(const Text& text) {
@@ -35,6 +38,9 @@ Text Num(double value) {
 SvgWriter::SvgWriter(Mode mode, double width, double height, const Text& id, const Text& title,
                      const Text& description, std::ostream* sink)
     : sink_(sink) {
+  // Room for a piece and the element that fills it, so that it never grows by doubling: the
+  // files are written side by side and each one's buffers add to the run's memory.
+  if (sink_ != nullptr) out_.reserve(kSpillBytes + 4096);
   if (mode == Mode::File) out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   // A picture's first <title> and <desc> are its accessible name and description; the file
   // also points at them by id, for viewers that look for that. Inside the page the ids could
@@ -74,7 +80,7 @@ void SvgWriter::Start(const Text& tag, const Attributes& attributes) {
 
 // With a sink, what is drawn goes out once there is a good piece of it.
 void SvgWriter::Spill() {
-  if (sink_ != nullptr && out_.size() >= 32 * 1024) {
+  if (sink_ != nullptr && out_.size() >= kSpillBytes) {
     sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
     out_.clear();
   }

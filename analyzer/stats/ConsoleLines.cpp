@@ -73,10 +73,11 @@ void ConsoleLines::WritePiece() {
       MoveToMemory();
       return;
     }
-    file_.reset(f, Closer{});
+    file_ = std::make_shared<File>(f);
   }
-  if (std::fseek(file_.get(), 0, SEEK_END) != 0 ||
-      std::fwrite(piece_.data(), 1, piece_.size(), file_.get()) != piece_.size()) {
+  std::FILE* f = file_->file;
+  if (std::fseek(f, 0, SEEK_END) != 0 ||
+      std::fwrite(piece_.data(), 1, piece_.size(), f) != piece_.size()) {
     MoveToMemory();
     return;
   }
@@ -87,10 +88,10 @@ void ConsoleLines::WritePiece() {
 }
 
 bool ConsoleLines::OwnFile() {
-  std::FILE* from = file_.get();
+  std::FILE* from = file_->file;
   std::FILE* to = std::tmpfile();
   if (to == nullptr) return false;
-  std::shared_ptr<std::FILE> own(to, Closer{});
+  auto own = std::make_shared<File>(to);
   if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) return false;
   Text buffer(kPieceBytes, '\0');
   for (std::size_t left = fileBytes_; left > 0;) {
@@ -124,15 +125,29 @@ void ConsoleLines::ForEach(const std::function<void(const ConsoleLine&)>& f) con
   if (file_ && inFile_ > 0) {
     // Read back through a small window; a record cut at its end moves to the front and the
     // rest follows. Only a record longer than the window makes it grow.
-    std::FILE* file = file_.get();
-    std::fflush(file);
-    std::fseek(file, 0, SEEK_SET);
+    // Other readers may share the file: each window is read from where this reader left off,
+    // holding the file only for that, and decoded once it is let go.
+    File& file = *file_;
+    std::fpos_t at;
+    bool readable = false;
+    {
+      const std::lock_guard<std::mutex> lock(file.guard);
+      readable = std::fseek(file.file, 0, SEEK_SET) == 0 && std::fgetpos(file.file, &at) == 0;
+    }
     std::size_t left = inFile_;
     Text bytes(kReadBytes, '\0');
     std::size_t have = 0;
-    while (left > 0) {
+    while (readable && left > 0) {
       if (have == bytes.size()) bytes.resize(2 * bytes.size());
-      const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, file);
+      std::size_t got = 0;
+      {
+        const std::lock_guard<std::mutex> lock(file.guard);
+        readable = std::fsetpos(file.file, &at) == 0;
+        if (readable) {
+          got = std::fread(bytes.data() + have, 1, bytes.size() - have, file.file);
+          readable = std::fgetpos(file.file, &at) == 0;
+        }
+      }
       have += got;
       const std::size_t used = DecodeRecords({bytes.data(), have}, 0, left, line, f);
       std::memmove(bytes.data(), bytes.data() + used, have - used);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kelbo::stats {
@@ -22,7 +23,8 @@ struct ConsoleLine {
 // in order, to write the console logs: they wait in an unnamed temporary file, which the system
 // removes however the run ends, so memory stays flat; they reach it a piece of many lines at a
 // time. Where no such file can be made or written, they stay in memory. A copy has the same
-// lines and adds its own apart.
+// lines and adds its own apart. The lines can be read in several threads at once, from this
+// object and its copies alike, as long as none adds lines meanwhile.
 class ConsoleLines final {
  public:
   void push_back(const ConsoleLine& line);
@@ -33,14 +35,20 @@ class ConsoleLines final {
   void ForEach(const std::function<void(const ConsoleLine&)>& f) const;
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+  // The temporary file, shared by the copies; its position is taken by one reader at a time.
+  struct File {
+    explicit File(std::FILE* f) : file(f) {}
+    ~File() { std::fclose(file); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* file;
+    std::mutex guard;
   };
   void WritePiece();
   bool OwnFile();
   void MoveToMemory();
 
-  std::shared_ptr<std::FILE> file_;
+  std::shared_ptr<File> file_;
   std::size_t inFile_ = 0;           // lines in the file, the first ones
   std::size_t fileBytes_ = 0;        // their records' bytes
   Text piece_;                       // the records of the lines after them, not yet written

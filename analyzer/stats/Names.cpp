@@ -6,22 +6,15 @@ namespace kelbo::stats {
 
 Text ReadableName(const Text& raw) {
   Text out;
-  out.reserve(raw.size());
-  for (char byte : raw) {
-    const unsigned char c = static_cast<unsigned char>(byte) & 0x7F;
-    if (c == 0x10) {
-      out += '[';
-    } else if (c == 0x11) {
-      out += ']';
-    } else if (c >= 0x12 && c <= 0x1B) {
-      out += static_cast<char>('0' + (c - 0x12));
-    } else if (c < 0x20 || c == 0x7F) {
-      out += '_';
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  AppendReadable(out, raw);
   return out;
+}
+
+void AppendReadable(Text& out, std::string_view raw) {
+  const std::size_t at = out.size();
+  out.resize(at + raw.size());
+  char* to = out.data() + at;
+  for (const char byte : raw) *to++ = ReadableByte(byte);
 }
 
 Text MinutesAndSeconds(double seconds) {

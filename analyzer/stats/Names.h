@@ -2,11 +2,24 @@
 
 #include "core/Text.h"
 
+#include <string_view>
+
 namespace kelbo::stats {
 
-// A demo's text as plain ASCII: the alternate font's high bit masked, its bracket and digit
-// glyphs as those characters, every other control byte as '_'.
+// One byte of a demo's text as plain ASCII: the alternate font's high bit masked, its bracket
+// and digit glyphs as those characters, every other control byte as '_'.
+constexpr char ReadableByte(char byte) {
+  const unsigned char c = static_cast<unsigned char>(byte) & 0x7F;
+  if (c >= 0x20 && c != 0x7F) return static_cast<char>(c);
+  if (c == 0x10) return '[';
+  if (c == 0x11) return ']';
+  if (c >= 0x12 && c <= 0x1B) return static_cast<char>('0' + (c - 0x12));
+  return '_';
+}
+
+// A demo's text so, byte by byte; the same appended to `out`.
 Text ReadableName(const Text& raw);
+void AppendReadable(Text& out, std::string_view raw);
 
 // "18:27" for 1107 seconds; "0:00" for anything that is no time.
 Text MinutesAndSeconds(double seconds);

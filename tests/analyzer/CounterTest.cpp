@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace kelbo::stats {
 namespace {
@@ -369,6 +370,41 @@ TEST(ConsoleLines, ManyLinesComeBackWholeAcrossEveryPieceAndWindow) {
     ++n;
   });
   EXPECT_EQ(n, in.size());
+}
+
+// Both console logs read the lines at once, each in a thread of its own, and copies share the
+// file: every reader, of the lines or of a copy, gets every line whole and in order however
+// their reads of the file interleave.
+TEST(ConsoleLines, ReadersSideBySideEachGetEveryLineInOrder) {
+  ConsoleLines lines;
+  std::vector<ConsoleLine> in;
+  // About a megabyte: many pieces in the file, many windows to read it back through.
+  for (int i = 0; i < 20000; ++i) {
+    in.push_back({i * 0.25, static_cast<ConsoleLine::Kind>(i % 4),
+                  std::to_string(i) + Text(static_cast<std::size_t>(i % 89), 'x')});
+    lines.push_back(in.back());
+  }
+  const ConsoleLines copy = lines;
+  constexpr int kReaders = 6;
+  std::vector<std::size_t> seen(kReaders), wrong(kReaders);
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r) {
+    readers.emplace_back([&, r] {
+      std::size_t n = 0;
+      (r % 2 == 0 ? lines : copy).ForEach([&](const ConsoleLine& l) {
+        if (n >= in.size() || l.text != in[n].text || l.kind != in[n].kind || l.time != in[n].time)
+          ++wrong[static_cast<std::size_t>(r)];
+        // Now and then a reader lets the others go first, so that their reads interleave.
+        if (++n % 500 == static_cast<std::size_t>(r)) std::this_thread::yield();
+      });
+      seen[static_cast<std::size_t>(r)] = n;
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  for (int r = 0; r < kReaders; ++r) {
+    EXPECT_EQ(seen[static_cast<std::size_t>(r)], in.size()) << "reader " << r;
+    EXPECT_EQ(wrong[static_cast<std::size_t>(r)], 0u) << "reader " << r;
+  }
 }
 
 TEST(MinutesAndSeconds, WholeSecondsCutAndNoTimeAsNought) {

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace kelbo {
 namespace {
@@ -128,6 +132,37 @@ TEST_F(StagedFilesTest, CommitPutsEveryFileInPlaceAndNothingElse) {
   EXPECT_EQ(Contents(dir_ / "a.log"), "line\n");
 }
 
+#ifdef __linux__
+// The files a commit replaces are held until it is done: all are let go by then, whether it
+// went through or failed halfway.
+TEST_F(StagedFilesTest, ReplacedFilesAreLetGoOnceTheCommitIsDone) {
+  const auto open = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  for (const bool fails : {false, true}) {
+    for (const char* name : {"a.html", "a.log", "a.json"}) std::ofstream(dir_ / name) << "old";
+    const auto before = open();
+    {
+      StagedFiles files;
+      files.Add(At("a.html"), "new");
+      files.Add(At("a.log"), "new");
+      files.Add(At("a.json"), "new");
+      if (fails) {
+        for (const Text& name : Listing()) {
+          if (name.starts_with(".a.json.")) fs::remove(dir_ / name);
+        }
+        EXPECT_THROW(files.Commit(), std::runtime_error);
+      } else {
+        files.Commit();
+      }
+      EXPECT_EQ(open(), before) << (fails ? "failed" : "went through");
+    }
+    EXPECT_EQ(Contents(dir_ / "a.log"), "new");
+    EXPECT_EQ(Contents(dir_ / "a.json"), fails ? "old" : "new");
+  }
+}
+#endif
+
 TEST_F(StagedFilesTest, WithoutCommitNothingIsLeft) {
   {
     StagedFiles files;
@@ -186,6 +221,143 @@ TEST_F(StagedFilesTest, StreamedContentsArriveWholeOrNotAtAll) {
   }
   EXPECT_EQ(Contents(dir_ / "a.log"), expected);
 }
+
+// Files staged together are written at once, each by a thread of its own, and each comes out
+// as it would written alone; none shows under its name before the commit.
+TEST_F(StagedFilesTest, StagedTogetherTheyAreWrittenSideBySideAndArriveWhole) {
+  constexpr int kFiles = 5;
+  // Small pieces and large blocks in turn: what is gathered goes out before each block.
+  const auto contents = [](int f, std::ostream& out) {
+    for (int i = 0; i < 30000; ++i) {
+      out << f << ':' << i << '\n';
+      if (i % 5000 == 0) out << Text(static_cast<std::size_t>(20000 + 7 * i), 'a' + f);
+    }
+  };
+  std::mutex guard;
+  std::condition_variable arrived;
+  int started = 0;
+  bool sideBySide = true;
+  std::vector<StagedFiles::Output> outputs;
+  for (int f = 0; f < kFiles; ++f) {
+    outputs.push_back(
+        {At(("f" + std::to_string(f) + ".txt").c_str()), [&, f](std::ostream& out) {
+           // Only writers that run at the same time all get past here in time.
+           std::unique_lock<std::mutex> lock(guard);
+           ++started;
+           arrived.notify_all();
+           if (!arrived.wait_for(lock, std::chrono::seconds(30), [&] { return started == kFiles; }))
+             sideBySide = false;
+           lock.unlock();
+           contents(f, out);
+         }});
+  }
+  {
+    StagedFiles files;
+    files.AddTogether(outputs);
+    for (const StagedFiles::Output& o : outputs) EXPECT_FALSE(fs::exists(o.path)) << o.path;
+    files.Commit();
+  }
+  EXPECT_TRUE(sideBySide);
+  EXPECT_EQ(Listing().size(), static_cast<std::size_t>(kFiles));
+  for (int f = 0; f < kFiles; ++f) {
+    std::ostringstream alone;
+    contents(f, alone);
+    // Compared whole rather than shown: a megabyte apart would take a while to print.
+    const Text written = Contents(outputs[static_cast<std::size_t>(f)].path);
+    EXPECT_TRUE(written == alone.str())
+        << "file " << f << ": " << written.size() << " bytes, " << alone.str().size() << " alone";
+  }
+}
+
+struct TogetherFailure {
+  const char* name;
+  // Each file's writer: "" writes it, "logic" or "runtime" throws that error after writing a
+  // little; a name in "missing/" cannot be created at all.
+  std::vector<std::pair<Text, Text>> staged;
+  bool logic;              // which error comes out
+  std::vector<Text> said;  // parts of its message
+};
+
+void PrintTo(const TogetherFailure& c, std::ostream* os) { *os << c.name; }
+
+class TogetherFailureTest : public StagedFilesTest,
+                            public ::testing::WithParamInterface<TogetherFailure> {};
+
+// However many of the files staged together fail, and in whatever order in time, the error is
+// the first one's in the order given, and nothing is left but the old files as they were.
+TEST_P(TogetherFailureTest, LeavesTheOldFilesAndTellsTheFirstFailure) {
+  const TogetherFailure& c = GetParam();
+  std::ofstream(dir_ / "a.html") << "old";
+  std::ofstream(dir_ / "a.log") << "old log";
+  // The first to fail in the order given fails last in time (unless the others keep it
+  // waiting too long, which only writers one after the other would).
+  std::atomic<int> failedSoFar = 0;
+  std::size_t first = c.staged.size();
+  int failing = 0;
+  for (std::size_t i = 0; i < c.staged.size(); ++i) {
+    if (c.staged[i].second.empty()) continue;
+    first = std::min(first, i);
+    ++failing;
+  }
+  std::vector<StagedFiles::Output> outputs;
+  for (std::size_t i = 0; i < c.staged.size(); ++i) {
+    const Text failure = c.staged[i].second;
+    outputs.push_back(
+        {At(c.staged[i].first.c_str()), [&, i, failure](std::ostream& out) {
+           out << Text(100000, 'n');
+           if (failure.empty()) return;
+           if (i == first) {
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while (failedSoFar < failing - 1 && std::chrono::steady_clock::now() < until)
+               std::this_thread::yield();
+           } else {
+             ++failedSoFar;
+           }
+           if (failure == "logic") throw std::logic_error("broken " + failure);
+           throw std::runtime_error("broken " + failure);
+         }});
+  }
+  Text message;
+  bool logic = false;
+  {
+    StagedFiles files;
+    try {
+      files.AddTogether(outputs);
+      ADD_FAILURE() << "every file was staged";
+    } catch (const std::logic_error& e) {
+      logic = true;
+      message = e.what();
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+  }
+  EXPECT_EQ(logic, c.logic) << message;
+  for (const Text& part : c.said) {
+    EXPECT_NE(message.find(part), Text::npos) << "missing \"" << part << "\" in: " << message;
+  }
+  EXPECT_EQ(Listing(), (std::vector<Text>{"a.html", "a.log"}));
+  EXPECT_EQ(Contents(dir_ / "a.html"), "old");
+  EXPECT_EQ(Contents(dir_ / "a.log"), "old log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TogetherFailureTest,
+    ::testing::Values(
+        TogetherFailure{"a writer throws among others",
+                        {{"a.html", ""}, {"a.log", "logic"}, {"a.json", ""}},
+                        true,
+                        {"broken logic"}},
+        TogetherFailure{"two throw and the first in order is told",
+                        {{"a.html", ""}, {"a.log", "runtime"}, {"a.json", "logic"}, {"a.txt", ""}},
+                        false,
+                        {"broken runtime"}},
+        TogetherFailure{"one cannot be created",
+                        {{"a.html", ""}, {"missing/a.log", ""}, {"a.json", "logic"}},
+                        false,
+                        {"cannot create", "a.log", "no result file was written"}}),
+    [](const ::testing::TestParamInfo<TogetherFailure>& info) {
+      return kelbo::testing::TestName(info.param.name);
+    });
 
 // A result file goes first under a hidden name of our own shape, in the folder it is for.
 TEST_F(StagedFilesTest, StagesUnderAHiddenNameNoUserFileHas) {

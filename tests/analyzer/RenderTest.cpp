@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <set>
 
 namespace kelbo {
@@ -60,6 +61,40 @@ TEST(Num, KeepsAttributesShortAndFinite) {
       {-0.001, "0"}, {0.0 / 0.0, "0"}, {-4.25, "-4.25"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Num(in), out) << in;
+}
+
+// Rounded as the number's exact binary value is: a tie to the even hundredth, a number that
+// only looks like a tie (2.675 is a little less) the way it really lies, huge ones in full.
+TEST(Num, RoundsAsTheExactValueDoes) {
+  const std::pair<double, Text> cases[] = {
+      {0.125, "0.12"},
+      {0.375, "0.38"},
+      {-0.125, "-0.12"},
+      {2.675, "2.67"},
+      {1.005, "1"},
+      {0.015, "0.01"},
+      {0.025, "0.03"},
+      {-0.005, "-0.01"},
+      {-0.004, "0"},
+      {99.999, "100"},
+      {-1234.5, "-1234.5"},
+      {1e13 + 0.125, "10000000000000.12"},
+      {1e20, "100000000000000000000"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Num(in), out) << in;
+  // Everywhere else as the standard library's exact conversion to two decimals gives it.
+  for (int i = -200000; i <= 200000; ++i) {
+    for (const double value : {i / 1000.0, i * 0.37 + 0.005, i * 12345.678}) {
+      char buffer[64];
+      char* end =
+          std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
+      while (end[-1] == '0') --end;
+      if (end[-1] == '.') --end;
+      Text exact(buffer, end);
+      if (exact == "-0") exact = "0";
+      ASSERT_EQ(Num(value), exact) << value;
+    }
+  }
 }
 
 TEST(Clock, MinutesHoursAndTenths) {
