@@ -213,6 +213,11 @@ int main(int argc, char** argv) {
   const char* dir = mkdtemp(pattern);
   if (dir == nullptr) return 1;
   const fs::path folder = dir;
+  // The analysis is measured, not the desktop: with no opener on the path the result page is
+  // not shown in a browser at every round (and no opener runs beside the measurement). The
+  // runs for the peak memory inherit this.
+  fs::create_directory(folder / "no-opener");
+  setenv("PATH", (folder / "no-opener").c_str(), 1);
   const fs::path big = folder / "large.dem";
   const fs::path small = folder / "small.dem";
   const fs::path config = folder / "bench.cfg";
