@@ -21,8 +21,6 @@ enum class Kind : std::uint8_t {
   End
 };
 
-}  // namespace
-
 // The memory an event's texts hold beyond the event itself.
 std::size_t Room(const LevelStart& e) {
   return e.map.capacity() + e.title.capacity() + e.gameFolder.capacity();
@@ -67,6 +65,8 @@ class Kept final {
   std::vector<Event> items_;
   std::size_t used_ = 0;
 };
+
+}  // namespace
 
 // The events in their order: the kind of each, and each kind's own in a list of their own, so
 // that a time (most events) costs a byte and a number.
