@@ -120,6 +120,17 @@ class FieldSizes final {
   std::uint16_t table_[4][256] = {};
 };
 
+std::int32_t LongAt(const unsigned char* p) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
+
+// Blocks whose first runs of entity updates are measured together.
+constexpr std::size_t kAheadBlocks = 32;
+
 class Quake1Parser final {
  public:
   explicit Quake1Parser(EventSink& sink) : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {
@@ -131,8 +142,10 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const std::size_t run = Extended() ? EntityRun<true>(m.Here(), m.Remaining())
-                                         : EntityRun<false>(m.Here(), m.Remaining());
+      const std::optional<std::size_t> ahead = MeasuredAhead(m.FileOffset());
+      const std::size_t run = ahead        ? *ahead
+                              : Extended() ? EntityRun<true>(m.Here(), m.Remaining())
+                                           : EntityRun<false>(m.Here(), m.Remaining());
       if (run > 0) closed_ = false;
       m.Skip(run);
       // Then the messages that tell nothing, or only the time, measured the same way; the
@@ -150,6 +163,36 @@ class Quake1Parser final {
     });
   }
 
+  // Measures the first run of entity updates of each of the next whole blocks in `data`
+  // (`size` bytes at file offset `offset`) together, once the runs measured before are behind.
+  // A run's length is a chain of loads each waiting for the last; the chains of independent
+  // blocks, interleaved, keep the processor busy where one alone leaves it waiting.
+  void LookAhead(const unsigned char* data, std::size_t size, std::uint64_t offset) {
+    if (offset < aheadEnd_ || protocol_ == 0) return;
+    ahead_.clear();
+    aheadAt_ = 0;
+    std::size_t at = 0;
+    for (std::size_t blocks = 0; blocks < kAheadBlocks && size - at >= kBlockHeader; ++blocks) {
+      const std::int32_t length = LongAt(data + at);
+      if (length < 0 || static_cast<std::size_t>(length) > size - at - kBlockHeader) break;
+      const unsigned char* body = data + at + kBlockHeader;
+      const unsigned char* end = body + length;
+      const unsigned char* run = nullptr;
+      const Lead lead = LeadOf(body, end, run);
+      // A new level changes the sizes: what follows it is measured when it is reached.
+      if (lead == Lead::NewLevel) break;
+      if (lead == Lead::Run)
+        ahead_.push_back({offset + static_cast<std::uint64_t>(run - data), run, end, 0});
+      at += kBlockHeader + static_cast<std::size_t>(length);
+    }
+    aheadEnd_ = offset + at;
+    if (Extended()) {
+      MeasureAhead<true>();
+    } else {
+      MeasureAhead<false>();
+    }
+  }
+
   bool SawServerInfo() const { return protocol_ != 0; }
   // Whether the last message read is the disconnect a finished recording ends with.
   bool Closed() const { return closed_; }
@@ -165,6 +208,123 @@ class Quake1Parser final {
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return static_cast<double>(value);
+  }
+
+  enum class Lead { Run, NoRun, NewLevel };
+
+  // What a block's body begins with, up to its first entity update (`run`), read without
+  // sending anything: only messages whose length is plain from their bytes may come first.
+  Lead LeadOf(const unsigned char* p, const unsigned char* end, const unsigned char*& run) const {
+    while (p < end) {
+      if ((*p & 0x80) != 0) {
+        run = p;
+        return Lead::Run;
+      }
+      std::size_t n = QuietLength(p);
+      if (n == 0) {
+        const auto text = [p, end](std::size_t from) -> std::size_t {
+          if (from >= static_cast<std::size_t>(end - p)) return 0;
+          const void* nul = std::memchr(p + from, 0, static_cast<std::size_t>(end - p) - from);
+          return nul == nullptr ? 0 : static_cast<const unsigned char*>(nul) - p + 1;
+        };
+        switch (static_cast<Quake1Op>(*p)) {
+          case Quake1Op::ServerInfo:
+            return Lead::NewLevel;
+          case Quake1Op::Print:
+          case Quake1Op::CenterPrint:
+          case Quake1Op::StuffText:
+            n = text(1);
+            break;
+          case Quake1Op::UpdateName:
+            n = text(2);
+            break;
+          case Quake1Op::UpdateFrags:
+            n = 4;
+            break;
+          case Quake1Op::UpdateColors:
+          case Quake1Op::SetView:
+            n = 3;
+            break;
+          default:
+            return Lead::NoRun;
+        }
+      }
+      if (n == 0 || n > static_cast<std::size_t>(end - p)) return Lead::NoRun;
+      p += n;
+    }
+    return Lead::NoRun;
+  }
+
+  // A run measured ahead that starts at `offset`, if there is one.
+  std::optional<std::size_t> MeasuredAhead(std::uint64_t offset) {
+    while (aheadAt_ < ahead_.size() && ahead_[aheadAt_].start < offset) ++aheadAt_;
+    if (aheadAt_ == ahead_.size() || ahead_[aheadAt_].start != offset) return std::nullopt;
+    return ahead_[aheadAt_++].length;
+  }
+
+  // The bytes an entity update at `at` takes; the flag bytes after the first are loaded
+  // before it is known whether they are there (the input's slack makes that safe) and
+  // masked off when not, so the length takes no branch.
+  template <bool kExtended>
+  std::size_t UpdateSize(const unsigned char* at) const {
+    if constexpr (kExtended) {
+      const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
+      const std::uint32_t b2 = at[2] & (0u - (b1 >> 7));
+      const std::uint32_t b3 = at[3] & (0u - (b2 >> 7));
+      return entitySize_.Part(0, at[0]) + entitySize_.Part(1, b1) + entitySize_.Part(2, b2) +
+             entitySize_.Part(3, b3);
+    } else {
+      return entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
+    }
+  }
+
+  // The runs LookAhead found, measured in lanes: each lane steps through a run of its own and
+  // takes the next run when its own ends.
+  template <bool kExtended>
+  void MeasureAhead() {
+    // Four lanes, each a run's position and end, in locals so that they stay in registers;
+    // a lane whose runs are all taken idles at an empty run of its own.
+    constexpr std::size_t kIdle = ~std::size_t{0};
+    static constexpr unsigned char kNone[4] = {};
+    std::size_t next = 0;
+    std::size_t busy = 0;
+    const auto take = [&](const unsigned char*& p, const unsigned char*& end, std::size_t& run) {
+      if (next == ahead_.size()) {
+        p = end = kNone;
+        run = kIdle;
+        return;
+      }
+      p = ahead_[next].at;
+      end = ahead_[next].end;
+      run = next++;
+      ++busy;
+    };
+    // One step of a lane: on through its run, or, where the run ends, its length noted and
+    // the next run taken.
+    const auto step = [&](const unsigned char*& p, const unsigned char*& end, std::size_t& run) {
+      const std::size_t n = UpdateSize<kExtended>(p);
+      const auto left = static_cast<std::size_t>(end - p);
+      if (left > 0 && (p[0] & 0x80) != 0 && n <= left) [[likely]] {
+        p += n;
+        return;
+      }
+      if (run == kIdle) return;
+      ahead_[run].length = static_cast<std::size_t>(p - ahead_[run].at);
+      --busy;
+      take(p, end, run);
+    };
+    const unsigned char *p0, *p1, *p2, *p3, *e0, *e1, *e2, *e3;
+    std::size_t r0, r1, r2, r3;
+    take(p0, e0, r0);
+    take(p1, e1, r1);
+    take(p2, e2, r2);
+    take(p3, e3, r3);
+    while (busy > 0) {
+      step(p0, e0, r0);
+      step(p1, e1, r1);
+      step(p2, e2, r2);
+      step(p3, e3, r3);
+    }
   }
 
   // The length of the message at `at` when it sends no event but the time, from its first
@@ -444,6 +604,9 @@ class Quake1Parser final {
     }
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
+    // Runs measured with the old sizes are measured again.
+    ahead_.clear();
+    aheadEnd_ = 0;
     SetSizes();
     SetQuietSizes();
     LevelStart level;
@@ -487,24 +650,12 @@ class Quake1Parser final {
     r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
-  // The bytes the run of whole entity updates at p takes, up to `left`. The flag bytes after
-  // the first are loaded before it is known whether they are there (the input's slack makes
-  // that safe) and masked off when not, so an update's length takes no branch.
+  // The bytes the run of whole entity updates at p takes, up to `left`.
   template <bool kExtended>
   std::size_t EntityRun(const unsigned char* p, std::size_t left) const {
-    const FieldSizes& sizes = entitySize_;
     std::size_t used = 0;
     while (used < left && (p[used] & 0x80) != 0) {
-      const unsigned char* at = p + used;
-      std::size_t n;
-      if constexpr (kExtended) {
-        const std::uint32_t b1 = at[1] & (0u - (at[0] & 1u));
-        const std::uint32_t b2 = at[2] & (0u - (b1 >> 7));
-        const std::uint32_t b3 = at[3] & (0u - (b2 >> 7));
-        n = sizes.Part(0, at[0]) + sizes.Part(1, b1) + sizes.Part(2, b2) + sizes.Part(3, b3);
-      } else {
-        n = entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
-      }
+      const std::size_t n = UpdateSize<kExtended>(p + used);
       if (n > left - used) break;
       used += n;
     }
@@ -594,18 +745,20 @@ class Quake1Parser final {
   std::array<std::uint8_t, 256> tempEntitySize_{};  // the whole message, by its type
   std::array<std::uint8_t, 256> fixedSize_{};       // by opcode; 0: not of a fixed length
   const std::uint8_t* entityPairSize_ = nullptr;    // by the first two bytes, unextended only
+  struct AheadRun {
+    std::uint64_t start;       // the file offset of its first update
+    const unsigned char* at;   // the same in the input, while it is measured
+    const unsigned char* end;  // its block's end
+    std::size_t length;
+  };
+  std::vector<AheadRun> ahead_;  // in file order
+  std::size_t aheadAt_ = 0;      // the first not yet used
+  std::uint64_t aheadEnd_ = 0;   // the file offset up to which the blocks were looked at
   int maxClients_ = 0;
   int recorderSlot_ = -1;
   bool closed_ = false;
 };
 
-std::int32_t LongAt(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
 constexpr std::size_t kLongestCdLine = 11;
 
 // The CD track line: an optional sign and digits, ended by a line feed. Its length with the
@@ -659,6 +812,7 @@ void ReadQuake1(DemoInput& in, EventSink& sink) {
   Framing framing(in, sink);
   Quake1Parser parser(sink);
   while (!framing.CutOff() && framing.Header(kBlockHeader)) {
+    parser.LookAhead(in.Data(), in.Available(), in.Offset());
     const std::int32_t length = LongAt(in.Data());
     in.Advance(kBlockHeader);
     framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });

@@ -655,6 +655,76 @@ TEST(Durations, ChainedRealDemosAddTheirSpans) {
   EXPECT_EQ(r.levels[1].map, "e1m3");
 }
 
+// ---------------------------------------------------------------------------------------
+// Runs of entity updates: the reader measures those of several blocks at once.
+
+// One entity update of three shapes, with `coord` bytes a coordinate: origin x alone; two
+// flag bytes, a long entity number, origin x and y and the model; frame and an angle.
+void AppendUpdate(Bytes& m, unsigned shape, int coord) {
+  const auto coords = [&m, coord](int n) {
+    for (int i = 0; i < n; ++i) coord == 4 ? m.I32(i) : m.I16(i);
+  };
+  switch (shape % 3) {
+    case 0:
+      m.U8(0x80 | 0x02).U8(5);
+      coords(1);
+      return;
+    case 1:
+      m.U8(0x80 | 0x01 | 0x02 | 0x04).U8(0x04 | 0x40).I16(300);
+      coords(2);
+      m.U8(7);
+      return;
+    default:
+      m.U8(0x80 | 0x40 | 0x10).U8(9).U8(3).U8(64);
+      return;
+  }
+}
+
+// Blocks of every shape: a run first or after the time and a name, of 0 to 8 updates, then
+// a line naming the block or nothing more, sometimes a second run; half-way a level inside a
+// block changes how long a coordinate is, which the runs of the blocks after it must follow.
+TEST(EntityRuns, EachEndsWhereTheNextMessageBegins) {
+  const auto level = [](int protocol) {
+    Bytes b;
+    b.U8(11).I32(protocol);
+    if (protocol == 999) b.I32(1 << 4);  // coordinates as floats: four bytes
+    return b.U8(8).U8(1).Str("runs").Str("maps/dm6.bsp").Str("").Str("");
+  };
+  std::uint32_t seed = 2026;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  std::vector<Bytes> blocks = {level(999)};
+  std::vector<Text> expected;
+  int coord = 4;
+  for (int block = 0; block < 300; ++block) {
+    Bytes m;
+    if (block % 3 != 0) m.U8(7).F32(static_cast<float>(block));
+    if (block % 7 == 5) m.U8(13).U8(0).Str("p" + std::to_string(block));
+    for (unsigned u = next() % 9; u > 0; --u) AppendUpdate(m, next(), coord);
+    if (block % 5 != 4) {
+      const Text line = "block " + std::to_string(block);
+      m.Append(Q1Print(line + "\n"));
+      expected.push_back(line);
+      if (block % 4 == 1) AppendUpdate(m, next(), coord);
+    }
+    if (block == 150) {
+      m.Append(level(15));
+      coord = 2;
+    }
+    blocks.push_back(m);
+  }
+  blocks.push_back(Bytes().U8(2));
+  const Recorder r = Read(Q1Demo(blocks), "x.dem");
+  EXPECT_EQ(r.Lines(), expected);
+  ASSERT_EQ(r.levels.size(), 2u);
+  EXPECT_EQ(r.levels[1].protocol, 15);
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_EQ(r.end->blocks, 302);
+  EXPECT_FALSE(r.end->cutOff);
+}
+
 // Many distinct names, each once in the summary, in the order they first appear.
 TEST(Summary, KeepsEveryDistinctNameOnceInOrder) {
   constexpr int kNames = 20000;
