@@ -37,7 +37,7 @@ std::size_t Room(const Scoreboard& e) { return e.entries.capacity() * sizeof e.e
 std::size_t Room(const DemoEnd& e) { return e.cutOffReason.capacity(); }
 
 // What a batch's events of one kind may keep between uses.
-constexpr std::size_t kMostKeptRoom = 64 * 1024;
+constexpr std::size_t kMostKeptRoom = 8 * 1024;
 
 // Events of one kind. A batch is used again once played, and its events are assigned over,
 // not made anew, so their texts keep their room and the two threads seldom allocate at all;
