@@ -120,12 +120,6 @@ class FieldSizes final {
   std::uint16_t table_[4][256] = {};
 };
 
-std::int32_t LongAt(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
 
 // Blocks whose first runs of entity updates are measured together.
@@ -155,7 +149,8 @@ class Quake1Parser final {
         const std::size_t n = QuietLength(at);
         if (n == 0 || n > m.Remaining()) break;
         closed_ = false;
-        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time)) clock_.Set(FloatAt(at + 1));
+        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time))
+          clock_.Set(static_cast<double>(ByteReader::FloatAt(at + 1)));
         m.Skip(n);
         if (!m.AtEnd() && (*m.Here() & 0x80) != 0) return;
       }
@@ -173,7 +168,7 @@ class Quake1Parser final {
     aheadAt_ = 0;
     std::size_t at = 0;
     for (std::size_t blocks = 0; blocks < kAheadBlocks && size - at >= kBlockHeader; ++blocks) {
-      const std::int32_t length = LongAt(data + at);
+      const std::int32_t length = ByteReader::LongAt(data + at);
       if (length < 0 || static_cast<std::size_t>(length) > size - at - kBlockHeader) break;
       const unsigned char* body = data + at + kBlockHeader;
       const unsigned char* end = body + length;
@@ -200,15 +195,6 @@ class Quake1Parser final {
 
  private:
   bool Extended() const { return protocol_ == kProtocolFitz || protocol_ == kProtocolRmq; }
-
-  static double FloatAt(const unsigned char* p) {
-    const auto bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                      (static_cast<std::uint32_t>(p[2]) << 16) |
-                      (static_cast<std::uint32_t>(p[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return static_cast<double>(value);
-  }
 
   enum class Lead { Run, NoRun, NewLevel };
 
@@ -274,7 +260,7 @@ class Quake1Parser final {
       return entitySize_.Part(0, at[0]) + entitySize_.Part(1, b1) + entitySize_.Part(2, b2) +
              entitySize_.Part(3, b3);
     } else {
-      return entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
+      return entityPairSize_[ByteReader::UShortAt(at)];
     }
   }
 
@@ -335,7 +321,7 @@ class Quake1Parser final {
     const std::size_t coords = 3 * enc_.coordBytes;
     if (code == static_cast<std::uint8_t>(Quake1Op::TempEntity)) return tempEntitySize_[at[1]];
     if (code == static_cast<std::uint8_t>(Quake1Op::ClientData)) {
-      std::uint32_t bits = at[1] | (static_cast<std::uint32_t>(at[2]) << 8);
+      std::uint32_t bits = ByteReader::UShortAt(at + 1);
       std::size_t header = 3;
       if (Extended()) {
         if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(at[header++]) << 16;
@@ -784,7 +770,7 @@ bool FitsQuake1(const unsigned char* bytes, std::size_t size) {
     if (at == size) return true;
     // A header the bytes end inside: more follows, or the demo is cut off there.
     if (size - at < kBlockHeader) return true;
-    const std::int32_t length = LongAt(bytes + at);
+    const std::int32_t length = ByteReader::LongAt(bytes + at);
     if (length < 0 || static_cast<std::size_t>(length) > kLargestBlock) return false;
     at += kBlockHeader + static_cast<std::size_t>(length);
     if (at > size) return true;
@@ -813,7 +799,7 @@ void ReadQuake1(DemoInput& in, EventSink& sink) {
   Quake1Parser parser(sink);
   while (!framing.CutOff() && framing.Header(kBlockHeader)) {
     parser.LookAhead(in.Data(), in.Available(), in.Offset());
-    const std::int32_t length = LongAt(in.Data());
+    const std::int32_t length = ByteReader::LongAt(in.Data());
     in.Advance(kBlockHeader);
     framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });
   }
