@@ -17,6 +17,25 @@ class ByteReader final {
   ByteReader(const unsigned char* data, std::size_t size, std::size_t fileOffset = 0)
       : data_(data), size_(size), base_(fileOffset) {}
 
+  // The same loads at a known place, for framing and measuring code that checks the bounds
+  // itself.
+  static std::uint16_t UShortAt(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  }
+  static std::uint32_t ULongAt(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  static std::int32_t LongAt(const unsigned char* p) {
+    return static_cast<std::int32_t>(ULongAt(p));
+  }
+  static float FloatAt(const unsigned char* p) {
+    const std::uint32_t bits = ULongAt(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
   std::size_t Remaining() const { return size_ - pos_; }
   // The unread bytes, for a caller that measures several messages at once before Skip.
   const unsigned char* Here() const { return data_ + pos_; }
@@ -25,23 +44,11 @@ class ByteReader final {
 
   std::uint8_t Byte() { return *Take(1); }
   std::int8_t Char() { return static_cast<std::int8_t>(*Take(1)); }
-  std::uint16_t UShort() {
-    const unsigned char* p = Take(2);
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-  }
+  std::uint16_t UShort() { return UShortAt(Take(2)); }
   std::int16_t Short() { return static_cast<std::int16_t>(UShort()); }
-  std::uint32_t ULong() {
-    const unsigned char* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
+  std::uint32_t ULong() { return ULongAt(Take(4)); }
   std::int32_t Long() { return static_cast<std::int32_t>(ULong()); }
-  float Float() {
-    const std::uint32_t bits = ULong();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
+  float Float() { return FloatAt(Take(4)); }
   Text String() { return Text(View()); }
   // A text without copying it: valid while the block's bytes are.
   std::string_view View() {

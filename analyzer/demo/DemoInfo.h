@@ -41,6 +41,8 @@ class UnsupportedProtocol final : public std::runtime_error {
 };
 
 const char* FormatName(DemoFormat format);
+// The format's key in the JSON results: "quake1", "quakeworld", "quake2".
+const char* FormatJsonKey(DemoFormat format);
 
 }  // namespace kelbo
 

@@ -3,22 +3,9 @@
 #include "FormatReaders.h"
 #include "PipedSink.h"
 
-#include <array>
 #include <cctype>
 
 namespace kelbo {
-
-const char* FormatName(DemoFormat format) {
-  switch (format) {
-    case DemoFormat::Quake1:
-      return "Quake 1";
-    case DemoFormat::QuakeWorld:
-      return "QuakeWorld";
-    case DemoFormat::Quake2:
-      return "Quake 2";
-  }
-  return "unknown";
-}
 
 Text MapNameFromModel(const Text& model) {
   const Text prefix = "maps/";
@@ -35,36 +22,25 @@ Text MapNameFromModel(const Text& model) {
 namespace kelbo::demo {
 namespace {
 
-// The formats in the order to try them: the extension's first.
-std::array<DemoFormat, 3> FormatsFor(const Text& fileName) {
+// The formats in the order to try them: the extension's first, then the table's order.
+std::vector<const FormatRow*> FormatsFor(const Text& fileName) {
   Text ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : Text();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".qwd") return {DemoFormat::QuakeWorld, DemoFormat::Quake1, DemoFormat::Quake2};
-  if (ext == ".dm2") return {DemoFormat::Quake2, DemoFormat::Quake1, DemoFormat::QuakeWorld};
-  return {DemoFormat::Quake1, DemoFormat::QuakeWorld, DemoFormat::Quake2};
+  std::vector<const FormatRow*> order;
+  for (const FormatRow& row : FormatRows()) {
+    if (ext == row.extension) order.push_back(&row);
+  }
+  for (const FormatRow& row : FormatRows()) {
+    if (ext != row.extension) order.push_back(&row);
+  }
+  return order;
 }
 
-bool Fits(DemoFormat format, const unsigned char* bytes, std::size_t size) {
-  switch (format) {
-    case DemoFormat::Quake1:
-      return FitsQuake1(bytes, size);
-    case DemoFormat::QuakeWorld:
-      return FitsQuakeWorld(bytes, size);
-    case DemoFormat::Quake2:
-      return FitsQuake2(bytes, size);
+const FormatRow* SniffRow(const unsigned char* bytes, std::size_t size, const Text& fileName) {
+  for (const FormatRow* row : FormatsFor(fileName)) {
+    if (row->fits(bytes, size)) return row;
   }
-  return false;
-}
-
-void Read(DemoFormat format, DemoInput& in, EventSink& sink) {
-  switch (format) {
-    case DemoFormat::Quake1:
-      return ReadQuake1(in, sink);
-    case DemoFormat::QuakeWorld:
-      return ReadQuakeWorld(in, sink);
-    case DemoFormat::Quake2:
-      return ReadQuake2(in, sink);
-  }
+  return nullptr;
 }
 
 // Enough for the first few blocks of any of the formats.
@@ -74,10 +50,9 @@ constexpr std::size_t kSniffBytes = 64 * 1024;
 
 std::optional<DemoFormat> SniffFormat(const unsigned char* bytes, std::size_t size,
                                       const Text& fileName) {
-  for (DemoFormat format : FormatsFor(fileName)) {
-    if (Fits(format, bytes, size)) return format;
-  }
-  return std::nullopt;
+  const FormatRow* row = SniffRow(bytes, size, fileName);
+  if (row == nullptr) return std::nullopt;
+  return row->format;
 }
 
 DemoFormat ReadDemoEvents(ByteSource& source, const Text& fileName, EventSink& sink) {
@@ -85,16 +60,18 @@ DemoFormat ReadDemoEvents(ByteSource& source, const Text& fileName, EventSink& s
   in.Ensure(kSniffBytes);
   if (in.Available() == 0) throw DemoError("the demo file is empty");
   // The window keeps the sniffed bytes, so the file is still read only once.
-  const DemoFormat format =
-      SniffFormat(in.Data(), in.Available(), fileName).value_or(FormatsFor(fileName)[0]);
-  Read(format, in, sink);
-  return format;
+  const FormatRow* row = SniffRow(in.Data(), in.Available(), fileName);
+  if (row == nullptr) row = FormatsFor(fileName).front();
+  row->read(in, sink);
+  return row->format;
 }
 
 void ReadDemoEvents(ByteSource& source, DemoFormat format, EventSink& sink) {
   DemoInput in(source);
   if (in.AtEnd()) throw DemoError("the demo file is empty");
-  Read(format, in, sink);
+  const FormatRow* row = FormatRowOf(format);
+  if (row == nullptr) throw DemoError("no reader for the demo's format");
+  row->read(in, sink);
 }
 
 void SummarySink::OnLevelStart(const LevelStart& level) {

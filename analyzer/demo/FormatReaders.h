@@ -1,12 +1,14 @@
 #pragma once
 
 // One reader per format, internal to the demo stage: each reads its framing from the input
-// and sends OnEnd, and each can tell whether a demo's first bytes fit its framing.
+// and sends OnEnd, and each can tell whether a demo's first bytes fit its framing. The table
+// of formats says which is which.
 
 #include "DemoEvents.h"
 #include "DemoInput.h"
 
 #include <cstddef>
+#include <span>
 
 namespace kelbo::demo {
 
@@ -22,5 +24,20 @@ bool FitsQuake2(const unsigned char* bytes, std::size_t size);
 
 // How many blocks the sniffing checks.
 inline constexpr int kSniffBlocks = 4;
+
+// Everything the analyzer knows of one kind of demo file.
+struct FormatRow {
+  DemoFormat format;
+  const char* extension;  // lower case, with its dot
+  const char* name;       // as the logs and the page say it
+  const char* jsonKey;
+  bool (*fits)(const unsigned char* bytes, std::size_t size);
+  void (*read)(DemoInput& in, EventSink& sink);
+};
+
+// The rows in the order to try them when the extension names none.
+std::span<const FormatRow> FormatRows();
+// The first row of the format; none for a value outside the table.
+const FormatRow* FormatRowOf(DemoFormat format);
 
 }  // namespace kelbo::demo

@@ -1,5 +1,6 @@
 #include "FormatReaders.h"
 #include "ReaderParts.h"
+#include "RunLookAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +62,47 @@ enum class Quake1Op : std::uint8_t {
   SpawnStaticSound2 = 44,
 };
 
+// The messages of a fixed length, each stated once: its bytes after the opcode are `bytes` plus
+// `coords` coordinates and `angles` angles in the encoding in force. A quiet one tells nothing
+// but, at most, the time, so a block's messages can be stepped over it unread.
+struct FixedMessage {
+  Quake1Op op;
+  std::uint8_t bytes;
+  std::uint8_t coords;
+  std::uint8_t angles;
+  bool quiet;
+  bool extended;  // protocols 666 and 999 only
+};
+
+constexpr FixedMessage kFixedMessages[] = {
+    {Quake1Op::Nop, 0, 0, 0, true, false},
+    {Quake1Op::KilledMonster, 0, 0, 0, true, false},
+    {Quake1Op::FoundSecret, 0, 0, 0, true, false},
+    {Quake1Op::SellScreen, 0, 0, 0, true, false},
+    {Quake1Op::UpdateStat, 1 + 4, 0, 0, true, false},
+    {Quake1Op::Version, 4, 0, 0, true, false},
+    {Quake1Op::StopSound, 2, 0, 0, true, false},
+    {Quake1Op::Time, 4, 0, 0, true, false},
+    {Quake1Op::SetAngle, 0, 0, 3, true, false},
+    {Quake1Op::Particle, 3 + 2, 3, 0, true, false},
+    {Quake1Op::Damage, 2, 3, 0, true, false},
+    {Quake1Op::SpawnStatic, 4, 3, 3, true, false},
+    {Quake1Op::SpawnBaseline, 2 + 4, 3, 3, true, false},
+    {Quake1Op::SetPause, 1, 0, 0, true, false},
+    {Quake1Op::SignonNum, 1, 0, 0, true, false},
+    {Quake1Op::SpawnStaticSound, 3, 3, 0, true, false},
+    {Quake1Op::CdTrack, 2, 0, 0, true, false},
+    {Quake1Op::Bf, 0, 0, 0, true, true},
+    {Quake1Op::Fog, 4 + 2, 0, 0, true, true},
+    {Quake1Op::SpawnStaticSound2, 2 + 2, 3, 0, true, true},
+    // These send events, read field by field.
+    {Quake1Op::Disconnect, 0, 0, 0, false, false},
+    {Quake1Op::Intermission, 0, 0, 0, false, false},
+    {Quake1Op::SetView, 2, 0, 0, false, false},
+    {Quake1Op::UpdateFrags, 1 + 2, 0, 0, false, false},
+    {Quake1Op::UpdateColors, 1 + 1, 0, 0, false, false},
+};
+
 // Quake 1 prints mark a message's text with a leading byte.
 constexpr char kChatMark = 1;
 constexpr char kHighlightMark = 2;
@@ -120,12 +162,6 @@ class FieldSizes final {
   std::uint16_t table_[4][256] = {};
 };
 
-std::int32_t LongAt(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
 
 // Blocks whose first runs of entity updates are measured together.
@@ -142,7 +178,7 @@ class Quake1Parser final {
     ParseMessages(r, partial, [this](ByteReader& m) {
       // Runs of entity updates, the bulk of every block, are measured straight from the bytes;
       // one that does not fit is left to EntityUpdate to refuse.
-      const std::optional<std::size_t> ahead = MeasuredAhead(m.FileOffset());
+      const std::optional<std::size_t> ahead = ahead_.Take(m.FileOffset());
       const std::size_t run = ahead        ? *ahead
                               : Extended() ? EntityRun<true>(m.Here(), m.Remaining())
                                            : EntityRun<false>(m.Here(), m.Remaining());
@@ -155,7 +191,8 @@ class Quake1Parser final {
         const std::size_t n = QuietLength(at);
         if (n == 0 || n > m.Remaining()) break;
         closed_ = false;
-        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time)) clock_.Set(FloatAt(at + 1));
+        if (at[0] == static_cast<std::uint8_t>(Quake1Op::Time))
+          clock_.Set(static_cast<double>(ByteReader::FloatAt(at + 1)));
         m.Skip(n);
         if (!m.AtEnd() && (*m.Here() & 0x80) != 0) return;
       }
@@ -165,15 +202,12 @@ class Quake1Parser final {
 
   // Measures the first run of entity updates of each of the next whole blocks in `data`
   // (`size` bytes at file offset `offset`) together, once the runs measured before are behind.
-  // A run's length is a chain of loads each waiting for the last; the chains of independent
-  // blocks, interleaved, keep the processor busy where one alone leaves it waiting.
   void LookAhead(const unsigned char* data, std::size_t size, std::uint64_t offset) {
-    if (offset < aheadEnd_ || protocol_ == 0) return;
-    ahead_.clear();
-    aheadAt_ = 0;
+    if (!ahead_.Due(offset) || protocol_ == 0) return;
+    ahead_.Begin();
     std::size_t at = 0;
     for (std::size_t blocks = 0; blocks < kAheadBlocks && size - at >= kBlockHeader; ++blocks) {
-      const std::int32_t length = LongAt(data + at);
+      const std::int32_t length = ByteReader::LongAt(data + at);
       if (length < 0 || static_cast<std::size_t>(length) > size - at - kBlockHeader) break;
       const unsigned char* body = data + at + kBlockHeader;
       const unsigned char* end = body + length;
@@ -181,15 +215,14 @@ class Quake1Parser final {
       const Lead lead = LeadOf(body, end, run);
       // A new level changes the sizes: what follows it is measured when it is reached.
       if (lead == Lead::NewLevel) break;
-      if (lead == Lead::Run)
-        ahead_.push_back({offset + static_cast<std::uint64_t>(run - data), run, end, 0});
+      if (lead == Lead::Run) ahead_.Add(offset + static_cast<std::uint64_t>(run - data), run, end);
       at += kBlockHeader + static_cast<std::size_t>(length);
     }
-    aheadEnd_ = offset + at;
+    ahead_.LookedUpTo(offset + at);
     if (Extended()) {
-      MeasureAhead<true>();
+      ahead_.Measure([this](const unsigned char* p) { return UpdateSize<true>(p); });
     } else {
-      MeasureAhead<false>();
+      ahead_.Measure([this](const unsigned char* p) { return UpdateSize<false>(p); });
     }
   }
 
@@ -200,15 +233,6 @@ class Quake1Parser final {
 
  private:
   bool Extended() const { return protocol_ == kProtocolFitz || protocol_ == kProtocolRmq; }
-
-  static double FloatAt(const unsigned char* p) {
-    const auto bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                      (static_cast<std::uint32_t>(p[2]) << 16) |
-                      (static_cast<std::uint32_t>(p[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return static_cast<double>(value);
-  }
 
   enum class Lead { Run, NoRun, NewLevel };
 
@@ -238,28 +262,16 @@ class Quake1Parser final {
           case Quake1Op::UpdateName:
             n = text(2);
             break;
-          case Quake1Op::UpdateFrags:
-            n = 4;
-            break;
-          case Quake1Op::UpdateColors:
-          case Quake1Op::SetView:
-            n = 3;
-            break;
           default:
-            return Lead::NoRun;
+            n = leadSize_[*p];
+            if (n == 0) return Lead::NoRun;
+            break;
         }
       }
       if (n == 0 || n > static_cast<std::size_t>(end - p)) return Lead::NoRun;
       p += n;
     }
     return Lead::NoRun;
-  }
-
-  // A run measured ahead that starts at `offset`, if there is one.
-  std::optional<std::size_t> MeasuredAhead(std::uint64_t offset) {
-    while (aheadAt_ < ahead_.size() && ahead_[aheadAt_].start < offset) ++aheadAt_;
-    if (aheadAt_ == ahead_.size() || ahead_[aheadAt_].start != offset) return std::nullopt;
-    return ahead_[aheadAt_++].length;
   }
 
   // The bytes an entity update at `at` takes; the flag bytes after the first are loaded
@@ -274,56 +286,7 @@ class Quake1Parser final {
       return entitySize_.Part(0, at[0]) + entitySize_.Part(1, b1) + entitySize_.Part(2, b2) +
              entitySize_.Part(3, b3);
     } else {
-      return entityPairSize_[at[0] | (static_cast<std::uint32_t>(at[1]) << 8)];
-    }
-  }
-
-  // The runs LookAhead found, measured in lanes: each lane steps through a run of its own and
-  // takes the next run when its own ends.
-  template <bool kExtended>
-  void MeasureAhead() {
-    // Four lanes, each a run's position and end, in locals so that they stay in registers;
-    // a lane whose runs are all taken idles at an empty run of its own.
-    constexpr std::size_t kIdle = ~std::size_t{0};
-    static constexpr unsigned char kNone[4] = {};
-    std::size_t next = 0;
-    std::size_t busy = 0;
-    const auto take = [&](const unsigned char*& p, const unsigned char*& end, std::size_t& run) {
-      if (next == ahead_.size()) {
-        p = end = kNone;
-        run = kIdle;
-        return;
-      }
-      p = ahead_[next].at;
-      end = ahead_[next].end;
-      run = next++;
-      ++busy;
-    };
-    // One step of a lane: on through its run, or, where the run ends, its length noted and
-    // the next run taken.
-    const auto step = [&](const unsigned char*& p, const unsigned char*& end, std::size_t& run) {
-      const std::size_t n = UpdateSize<kExtended>(p);
-      const auto left = static_cast<std::size_t>(end - p);
-      if (left > 0 && (p[0] & 0x80) != 0 && n <= left) [[likely]] {
-        p += n;
-        return;
-      }
-      if (run == kIdle) return;
-      ahead_[run].length = static_cast<std::size_t>(p - ahead_[run].at);
-      --busy;
-      take(p, end, run);
-    };
-    const unsigned char *p0, *p1, *p2, *p3, *e0, *e1, *e2, *e3;
-    std::size_t r0, r1, r2, r3;
-    take(p0, e0, r0);
-    take(p1, e1, r1);
-    take(p2, e2, r2);
-    take(p3, e3, r3);
-    while (busy > 0) {
-      step(p0, e0, r0);
-      step(p1, e1, r1);
-      step(p2, e2, r2);
-      step(p3, e3, r3);
+      return entityPairSize_[ByteReader::UShortAt(at)];
     }
   }
 
@@ -335,7 +298,7 @@ class Quake1Parser final {
     const std::size_t coords = 3 * enc_.coordBytes;
     if (code == static_cast<std::uint8_t>(Quake1Op::TempEntity)) return tempEntitySize_[at[1]];
     if (code == static_cast<std::uint8_t>(Quake1Op::ClientData)) {
-      std::uint32_t bits = at[1] | (static_cast<std::uint32_t>(at[2]) << 8);
+      std::uint32_t bits = ByteReader::UShortAt(at + 1);
       std::size_t header = 3;
       if (Extended()) {
         if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(at[header++]) << 16;
@@ -363,30 +326,12 @@ class Quake1Parser final {
                                                                           : 3 * c));
     }
     fixedSize_.fill(0);
-    const auto fixed = [this](Quake1Op op, std::size_t n) {
-      fixedSize_[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(1 + n);
-    };
-    fixed(Quake1Op::Nop, 0);
-    fixed(Quake1Op::KilledMonster, 0);
-    fixed(Quake1Op::FoundSecret, 0);
-    fixed(Quake1Op::SellScreen, 0);
-    fixed(Quake1Op::UpdateStat, 1 + 4);
-    fixed(Quake1Op::Version, 4);
-    fixed(Quake1Op::StopSound, 2);
-    fixed(Quake1Op::Time, 4);
-    fixed(Quake1Op::SetAngle, 3 * a);
-    fixed(Quake1Op::Particle, 3 * c + 3 + 2);
-    fixed(Quake1Op::Damage, 2 + 3 * c);
-    fixed(Quake1Op::SpawnStatic, 4 + 3 * c + 3 * a);
-    fixed(Quake1Op::SpawnBaseline, 2 + 4 + 3 * c + 3 * a);
-    fixed(Quake1Op::SetPause, 1);
-    fixed(Quake1Op::SignonNum, 1);
-    fixed(Quake1Op::SpawnStaticSound, 3 * c + 3);
-    fixed(Quake1Op::CdTrack, 2);
-    if (Extended()) {
-      fixed(Quake1Op::Bf, 0);
-      fixed(Quake1Op::Fog, 4 + 2);
-      fixed(Quake1Op::SpawnStaticSound2, 3 * c + 2 + 2);
+    leadSize_.fill(0);
+    for (const FixedMessage& m : kFixedMessages) {
+      if (m.extended && !Extended()) continue;
+      const auto n = static_cast<std::uint8_t>(1 + m.bytes + m.coords * c + m.angles * a);
+      leadSize_[static_cast<std::uint8_t>(m.op)] = n;
+      if (m.quiet) fixedSize_[static_cast<std::uint8_t>(m.op)] = n;
     }
   }
   void Coords(ByteReader& r, std::size_t n) { r.Skip(n * enc_.coordBytes); }
@@ -402,12 +347,10 @@ class Quake1Parser final {
   [[gnu::noinline]] void OtherMessage(ByteReader& r, std::uint8_t code) {
     const auto op = static_cast<Quake1Op>(code);
     closed_ = op == Quake1Op::Disconnect;
+    // A quiet message comes here only when it does not fit its block: skipping it refuses it.
+    if (const std::size_t n = QuietLength(r.Here() - 1); n != 0) return r.Skip(n - 1);
     switch (op) {
-      case Quake1Op::Nop:
       case Quake1Op::Disconnect:
-      case Quake1Op::KilledMonster:
-      case Quake1Op::FoundSecret:
-      case Quake1Op::SellScreen:
         return;
       case Quake1Op::Intermission:
         sink_.OnIntermission();
@@ -417,31 +360,14 @@ class Quake1Parser final {
         r.String();
         sink_.OnIntermission();
         return;
-      case Quake1Op::UpdateStat:
-        r.Skip(1 + 4);
-        return;
-      case Quake1Op::Version:
-        r.Skip(4);
-        return;
       case Quake1Op::SetView:
         return SetView(r.UShort());
-      case Quake1Op::StopSound:
-        r.Skip(2);
-        return;
-      case Quake1Op::Sound:
-        return Sound(r);
-      case Quake1Op::Time:
-        clock_.Set(static_cast<double>(r.Float()));
-        return;
       case Quake1Op::Print:
         return Print(r.View());
       case Quake1Op::CenterPrint:
         return SendCentrePrint(sink_, r.View());
       case Quake1Op::StuffText:
         r.View();
-        return;
-      case Quake1Op::SetAngle:
-        Angles(r, 3);
         return;
       case Quake1Op::ServerInfo:
         return ServerInfo(r);
@@ -463,8 +389,6 @@ class Quake1Parser final {
         sink_.OnFrags(frags);
         return;
       }
-      case Quake1Op::ClientData:
-        return ClientData(r);
       case Quake1Op::UpdateColors: {
         const int slot = r.Byte();
         const int colours = r.Byte();
@@ -474,32 +398,6 @@ class Quake1Parser final {
         slots_.Set(slot, next);
         return;
       }
-      case Quake1Op::Particle:
-        Coords(r, 3);
-        r.Skip(3 + 2);
-        return;
-      case Quake1Op::Damage:
-        r.Skip(2);
-        Coords(r, 3);
-        return;
-      case Quake1Op::SpawnStatic:
-        return Static(r);
-      case Quake1Op::SpawnBaseline:
-        r.Skip(2);
-        return Static(r);
-      case Quake1Op::TempEntity:
-        return TempEntity(r);
-      case Quake1Op::SetPause:
-      case Quake1Op::SignonNum:
-        r.Skip(1);
-        return;
-      case Quake1Op::SpawnStaticSound:
-        Coords(r, 3);
-        r.Skip(3);
-        return;
-      case Quake1Op::CdTrack:
-        r.Skip(2);
-        return;
       default:
         break;
     }
@@ -508,20 +406,11 @@ class Quake1Parser final {
         case Quake1Op::Skybox:
           r.View();
           return;
-        case Quake1Op::Bf:
-          return;
-        case Quake1Op::Fog:
-          r.Skip(4 + 2);
-          return;
         case Quake1Op::SpawnBaseline2:
           r.Skip(2);
           return Static2(r);
         case Quake1Op::SpawnStatic2:
           return Static2(r);
-        case Quake1Op::SpawnStaticSound2:
-          Coords(r, 3);
-          r.Skip(2 + 2);
-          return;
         default:
           break;
       }
@@ -605,8 +494,7 @@ class Quake1Parser final {
     protocol_ = protocol;
     enc_ = protocol == kProtocolRmq ? EncodingForFlags(r.ULong()) : Encoding{};
     // Runs measured with the old sizes are measured again.
-    ahead_.clear();
-    aheadEnd_ = 0;
+    ahead_.Forget();
     SetSizes();
     SetQuietSizes();
     LevelStart level;
@@ -628,26 +516,6 @@ class Quake1Parser final {
     slots_.Clear();
     clock_.Restart();
     sink_.OnLevelStart(level);
-  }
-
-  void Sound(ByteReader& r) {
-    const std::uint8_t mask = r.Byte();
-    if (mask & 1) r.Skip(1);
-    if (mask & 2) r.Skip(1);
-    const bool wide = Extended();
-    r.Skip(wide && (mask & 8) ? 3 : 2);
-    r.Skip(wide && (mask & 16) ? 2 : 1);
-    Coords(r, 3);
-  }
-
-  void ClientData(ByteReader& r) {
-    std::uint32_t bits = r.UShort();
-    if (Extended()) {
-      if (bits & (1u << 15)) bits |= static_cast<std::uint32_t>(r.Byte()) << 16;
-      if (bits & (1u << 23)) bits |= static_cast<std::uint32_t>(r.Byte()) << 24;
-    }
-    // Items, health, ammo and the active weapon always; a byte for each flagged field.
-    r.Skip(4 + 2 + 6 + clientDataSize_.Of(bits));
   }
 
   // The bytes the run of whole entity updates at p takes, up to `left`.
@@ -675,12 +543,6 @@ class Quake1Parser final {
     r.Skip(entitySize_.Of(bits) - (r.FileOffset() - start));
   }
 
-  void Static(ByteReader& r) {
-    r.Skip(4);  // model, frame, colormap, skin
-    Coords(r, 3);
-    Angles(r, 3);
-  }
-
   void Static2(ByteReader& r) {
     const std::uint8_t flags = r.Byte();
     r.Skip(flags & 1 ? 2 : 1);
@@ -689,26 +551,6 @@ class Quake1Parser final {
     Coords(r, 3);
     Angles(r, 3);
     if (flags & 4) r.Skip(1);
-  }
-
-  void TempEntity(ByteReader& r) {
-    const std::uint8_t type = r.Byte();
-    switch (type) {
-      case 5:
-      case 6:
-      case 9:
-      case 13:
-        r.Skip(2);
-        Coords(r, 6);
-        return;
-      case 12:
-        Coords(r, 3);
-        r.Skip(2);
-        return;
-      default:
-        Coords(r, 3);
-        return;
-    }
   }
 
   // Entity update flag bits: model, frame, colormap, skin, effects (a byte each); with 666
@@ -743,17 +585,10 @@ class Quake1Parser final {
   FieldSizes entitySize_;
   FieldSizes clientDataSize_;
   std::array<std::uint8_t, 256> tempEntitySize_{};  // the whole message, by its type
-  std::array<std::uint8_t, 256> fixedSize_{};       // by opcode; 0: not of a fixed length
+  std::array<std::uint8_t, 256> fixedSize_{};       // by opcode; 0: not quiet and fixed
+  std::array<std::uint8_t, 256> leadSize_{};        // by opcode; 0: not of a fixed length
   const std::uint8_t* entityPairSize_ = nullptr;    // by the first two bytes, unextended only
-  struct AheadRun {
-    std::uint64_t start;       // the file offset of its first update
-    const unsigned char* at;   // the same in the input, while it is measured
-    const unsigned char* end;  // its block's end
-    std::size_t length;
-  };
-  std::vector<AheadRun> ahead_;  // in file order
-  std::size_t aheadAt_ = 0;      // the first not yet used
-  std::uint64_t aheadEnd_ = 0;   // the file offset up to which the blocks were looked at
+  RunLookAhead ahead_;
   int maxClients_ = 0;
   int recorderSlot_ = -1;
   bool closed_ = false;
@@ -784,7 +619,7 @@ bool FitsQuake1(const unsigned char* bytes, std::size_t size) {
     if (at == size) return true;
     // A header the bytes end inside: more follows, or the demo is cut off there.
     if (size - at < kBlockHeader) return true;
-    const std::int32_t length = LongAt(bytes + at);
+    const std::int32_t length = ByteReader::LongAt(bytes + at);
     if (length < 0 || static_cast<std::size_t>(length) > kLargestBlock) return false;
     at += kBlockHeader + static_cast<std::size_t>(length);
     if (at > size) return true;
@@ -813,7 +648,7 @@ void ReadQuake1(DemoInput& in, EventSink& sink) {
   Quake1Parser parser(sink);
   while (!framing.CutOff() && framing.Header(kBlockHeader)) {
     parser.LookAhead(in.Data(), in.Available(), in.Offset());
-    const std::int32_t length = LongAt(in.Data());
+    const std::int32_t length = ByteReader::LongAt(in.Data());
     in.Advance(kBlockHeader);
     framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Block(r, partial); });
   }

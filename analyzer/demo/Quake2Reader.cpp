@@ -408,12 +408,6 @@ class Quake2Parser final {
   int pendingMovement_ = 0;
 };
 
-std::int32_t LongAt(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 // The layout's next token: a word, or a quoted text without its quotes.
 std::string_view NextToken(std::string_view& text) {
   std::size_t at = 0;
@@ -454,7 +448,7 @@ std::vector<std::pair<int, int>> LayoutScores(std::string_view layout) {
 bool FitsQuake2(const unsigned char* bytes, std::size_t size) {
   // Every recording starts with the server data, in the first block's first message; only
   // the length framing is too weak a sign (a QuakeWorld demo's first time can read as one).
-  if (size < kBlockHeader + 1 || LongAt(bytes) < 1 ||
+  if (size < kBlockHeader + 1 || ByteReader::LongAt(bytes) < 1 ||
       bytes[kBlockHeader] != static_cast<unsigned char>(Quake2Op::ServerData)) {
     return false;
   }
@@ -462,7 +456,7 @@ bool FitsQuake2(const unsigned char* bytes, std::size_t size) {
   for (int i = 0; i < kSniffBlocks; ++i) {
     if (at == size) return true;
     if (size - at < kBlockHeader) return true;
-    const std::int32_t length = LongAt(bytes + at);
+    const std::int32_t length = ByteReader::LongAt(bytes + at);
     if (length == kEndMarker) return i > 0 && at + kBlockHeader == size;
     if (length < 0 || static_cast<std::size_t>(length) > kLargestBlock) return false;
     at += kBlockHeader + static_cast<std::size_t>(length);
@@ -476,7 +470,7 @@ void ReadQuake2(DemoInput& in, EventSink& sink) {
   Quake2Parser parser(sink);
   bool ended = false;
   while (!framing.CutOff() && framing.Header(kBlockHeader)) {
-    const std::int32_t length = LongAt(in.Data());
+    const std::int32_t length = ByteReader::LongAt(in.Data());
     in.Advance(kBlockHeader);
     if (length == kEndMarker) {
       ended = true;

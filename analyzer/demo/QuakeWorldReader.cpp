@@ -1,7 +1,6 @@
 #include "FormatReaders.h"
 #include "ReaderParts.h"
 
-#include <cstring>
 #include <string>
 
 namespace kelbo::demo {
@@ -419,21 +418,6 @@ class QuakeWorldParser final {
   bool closed_ = false;
 };
 
-float FloatAt(const unsigned char* p) {
-  const std::uint32_t bits =
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::int32_t LongAt(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 }  // namespace
 
 bool FitsQuakeWorld(const unsigned char* bytes, std::size_t size) {
@@ -451,7 +435,7 @@ bool FitsQuakeWorld(const unsigned char* bytes, std::size_t size) {
         break;
       case QuakeWorldFrame::ServerPacket: {
         if (size - at < kPacketHeader) return true;
-        const std::int32_t n = LongAt(bytes + at + kFrameHeader);
+        const std::int32_t n = ByteReader::LongAt(bytes + at + kFrameHeader);
         if (n < 0 || static_cast<std::size_t>(n) > kLargestBlock) return false;
         length = 4 + static_cast<std::size_t>(n);
         break;
@@ -469,7 +453,7 @@ void ReadQuakeWorld(DemoInput& in, EventSink& sink) {
   Framing framing(in, sink);
   QuakeWorldParser parser(sink);
   while (!framing.CutOff() && framing.Header(kFrameHeader)) {
-    const float time = FloatAt(in.Data());
+    const float time = ByteReader::FloatAt(in.Data());
     const std::uint8_t type = in.Data()[4];
     switch (static_cast<QuakeWorldFrame>(type)) {
       case QuakeWorldFrame::UserCommand:
@@ -484,7 +468,7 @@ void ReadQuakeWorld(DemoInput& in, EventSink& sink) {
         break;
       case QuakeWorldFrame::ServerPacket: {
         if (!framing.Header(kPacketHeader)) break;
-        const std::int32_t length = LongAt(in.Data() + kFrameHeader);
+        const std::int32_t length = ByteReader::LongAt(in.Data() + kFrameHeader);
         in.Advance(kPacketHeader);
         parser.FrameTime(time);
         framing.Body(length, [&parser](ByteReader& r, bool partial) { parser.Packet(r, partial); });

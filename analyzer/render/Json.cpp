@@ -243,18 +243,6 @@ void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stre
   out += ",\n" + in + "\"teams\": " + List(teams, in);
 }
 
-const char* FormatKey(DemoFormat f) {
-  switch (f) {
-    case DemoFormat::Quake1:
-      return "quake1";
-    case DemoFormat::QuakeWorld:
-      return "quakeworld";
-    case DemoFormat::Quake2:
-      return "quake2";
-  }
-  return "unknown";
-}
-
 bool ValidUtf8(const Text& text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -291,7 +279,7 @@ void WriteJson(std::ostream& stream, const stats::Match& match) {
     for (const Text& w : d.warnings) warnings.push_back(ReadableText(w));
     out += (di == 0 ? "\n" : ",\n");
     out += "    {\n      \"file\": " + JsonPath(d.file) + ",\n      \"format\": \"" +
-           FormatKey(d.format) + "\",\n      \"protocol\": " + Int(d.protocol) +
+           FormatJsonKey(d.format) + "\",\n      \"protocol\": " + Int(d.protocol) +
            ",\n      \"cut_off\": " + (d.cutOff ? "true" : "false") +
            ",\n      \"size\": " + std::to_string(d.size) +
            ",\n      \"warnings\": " + Strings(warnings) + ",\n      \"sections\": [";
