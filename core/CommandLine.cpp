@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 namespace kelbo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Text.h"
+#include "common/Text.h"
 
 #include <array>
 #include <cstddef>

@@ -16,7 +16,7 @@
 #include "analyzer/render/TextLog.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Series.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 #include <optional>
 #include <ostream>

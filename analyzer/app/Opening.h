@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analyzer/cli/CommandGrammar.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "CommandGrammar.h"
 
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/HtmlLog.h"
 #include "analyzer/render/Palette.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 #include <ostream>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/stats/Match.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <functional>
 #include <iosfwd>

@@ -3,7 +3,7 @@
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/demo/DemoInfo.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
 #include "MatchBuilder.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 #include "tests/support/TestName.h"
 
