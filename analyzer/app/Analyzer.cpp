@@ -17,6 +17,7 @@
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Series.h"
 #include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
 
 #include <optional>
 #include <ostream>
@@ -102,9 +103,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
     return kExitBadDemo;
   }
-  const bool wantConsole = request.logKinds.find('c') != Text::npos;
+  const bool wantConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos;
   // The console text is kept for the text file and for the HTML console page alike.
-  const bool keepConsole = wantConsole || request.logKinds.find('h') != Text::npos;
+  const bool keepConsole = wantConsole || request.logKinds.find(kind::kHtmlLog) != Text::npos;
   stats::Match match;
   DemoInfo summary;
   try {
@@ -160,7 +161,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   for (const auto& h : html) {
     if (h.what == render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
   }
-  if (request.logKinds.find('i') != Text::npos) {
+  if (request.logKinds.find(kind::kKelboLog) != Text::npos) {
     files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
   }
   if (wantConsole) files.push_back({FileKind::Console, JoinPath(folder, stem + "-console.txt")});

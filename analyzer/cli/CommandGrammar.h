@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Switches.h"
 #include "common/Text.h"
 
 #include <functional>
@@ -33,6 +34,9 @@ struct AnalyzerRequest {
 
   bool operator==(const AnalyzerRequest&) const = default;
 };
+
+// The member of the request that a Flag switch of the table sets; nothing for the others.
+bool AnalyzerRequest::*FlagMember(Switch s);
 
 // Raised for a command line the grammar cannot read; the message says what is wrong.
 class CommandLineError final : public std::runtime_error {

@@ -3,7 +3,7 @@
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/HtmlLog.h"
 #include "analyzer/render/Palette.h"
-#include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
 
 #include <ostream>
 #include <sstream>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -267,6 +268,32 @@ TEST(GrammarWork, AsksAboutAFewPathsPerPieceOfALongLine) {
       Parse(exe + " " + deep + line.substr(Text("kelbo1.exe d").size()), Files({deep, exe}));
   EXPECT_EQ(found.program, exe);
   EXPECT_EQ(found.demo, deep);
+}
+
+// The captions and the grammar find a plain switch's member through FlagMember: each plain
+// switch has its own, and a switch with a value or letters has none to be set by mistake.
+TEST(GrammarFlags, EachPlainSwitchHasAMemberOfItsOwn) {
+  std::vector<bool AnalyzerRequest::*> members;
+  for (const SwitchWords& words : kSwitchTable) {
+    bool AnalyzerRequest::*const member = FlagMember(words.control);
+    if (words.shape != TokenShape::Flag) {
+      EXPECT_EQ(member, nullptr) << words.caption;
+      continue;
+    }
+    ASSERT_NE(member, nullptr) << words.token;
+    EXPECT_EQ(std::count(members.begin(), members.end(), member), 0)
+        << words.token << " shares its member";
+    members.push_back(member);
+    // Alone before /c:, the token sets that member and no other.
+    const AnalyzerRequest r = ParseAnalyzerCommandLine(
+        Text("/k/kelbo1.exe /d/x.dem") + words.token + " /c:", [](const Text&) { return true; },
+        [](const Text&) { return true; });
+    for (const SwitchWords& other : kSwitchTable) {
+      if (other.shape != TokenShape::Flag) continue;
+      EXPECT_EQ(r.*FlagMember(other.control), other.control == words.control)
+          << words.token << " read as " << other.token;
+    }
+  }
 }
 
 // Whatever the front end composes reads back as what was chosen: random option sets, with
