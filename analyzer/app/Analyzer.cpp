@@ -65,13 +65,13 @@ stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nu
   return counter.Finish();
 }
 
-Text ConfigInWords(const AnalyzerConfig& config) {
+Text ConfigInWords(const cli::AnalyzerConfig& config) {
   switch (config.source) {
-    case AnalyzerConfig::Source::NotNamed:
+    case cli::AnalyzerConfig::Source::NotNamed:
       return "no configuration file was named; defaults used";
-    case AnalyzerConfig::Source::Missing:
+    case cli::AnalyzerConfig::Source::Missing:
       return EscapedControls(config.path) + " does not exist; defaults used";
-    case AnalyzerConfig::Source::Read:
+    case cli::AnalyzerConfig::Source::Read:
       break;
   }
   return EscapedControls(config.path) + " read";
@@ -81,10 +81,10 @@ Text ConfigInWords(const AnalyzerConfig& config) {
 
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
-  AnalyzerRequest request;
+  cli::AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
-  } catch (const CommandLineError& e) {
+    request = cli::ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
+  } catch (const cli::CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
@@ -118,13 +118,13 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   facts.request = request;
   facts.charset = LocalCharsetName();
   try {
-    facts.config = LoadConfig(request.configFile);
-  } catch (const ConfigError& e) {
+    facts.config = cli::LoadConfig(request.configFile);
+  } catch (const cli::ConfigError& e) {
     err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     return kExitBadConfig;
   }
 
-  const OptionValues values = ReadOptionValues(request);
+  const cli::OptionValues values = cli::ReadOptionValues(request);
   for (const Text& w : values.warnings) match.warnings.push_back(w);
 
   // The other demos of the series count too; one that cannot be read is left out, said so.
@@ -143,7 +143,8 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
   }
   std::vector<stats::Alias> aliases;
-  for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
+  for (const cli::AnalyzerConfig::Alias& a : facts.config.aliases)
+    aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
   facts.demo = summary;
   for (stats::Demo& d : match.demos) {

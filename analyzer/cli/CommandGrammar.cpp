@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelbo {
+namespace kelbo::cli {
 namespace {
 
 using View = std::string_view;
@@ -354,4 +354,4 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
   return splitter.Request(*best);
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace kelbo {
+namespace kelbo::cli {
 
 // What one run of the analyzer was asked to do, as read from its command line.
 struct AnalyzerRequest {
@@ -57,4 +57,4 @@ using FolderProbe = std::function<bool(const Text& path)>;
 AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile,
                                          const FolderProbe& isFolder);
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

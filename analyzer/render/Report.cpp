@@ -24,10 +24,10 @@ Text ValueOrNone(const Text& value) { return value.empty() ? "(empty)" : value; 
 
 }  // namespace
 
-std::vector<Text> OptionsInWords(const AnalyzerRequest& r) {
+std::vector<Text> OptionsInWords(const cli::AnalyzerRequest& r) {
   std::vector<Text> words;
   for (const SwitchWords& s : kSwitchTable) {
-    if (s.shape == TokenShape::Flag && r.*FlagMember(s.control)) words.emplace_back(s.caption);
+    if (s.shape == TokenShape::Flag && r.*cli::FlagMember(s.control)) words.emplace_back(s.caption);
   }
   if (r.chartTypeGiven) {
     words.push_back(CaptionOf(Switch::CheckBox3) + ": " + ValueOrNone(r.chartType));
