@@ -1,5 +1,5 @@
 # Each library exports only its own headers. The sources keep their includes spelled from the
-# project's root ("core/Text.h"), but no target gets the root itself on its include path: a
+# project's root ("common/Text.h"), but no target gets the root itself on its include path: a
 # library's headers are linked into a folder of that library's own in the build tree, so an
 # include of a layer the target does not link fails to compile instead of working by accident.
 #

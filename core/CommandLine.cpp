@@ -1,8 +1,23 @@
 #include "CommandLine.h"
 
-#include "AnalyzerFacts.h"
+#include "common/Switches.h"
 
 namespace kelbo {
+namespace {
+
+// The field whose text follows a switch's token.
+Field FieldAfter(Switch s) {
+  switch (s) {
+    case Switch::CheckBox3:
+      return Field::Edit1;
+    case Switch::CheckBox4:
+      return Field::Edit2;
+    default:
+      return Field::Edit3;  // CheckBox11
+  }
+}
+
+}  // namespace
 
 Text BuildCommandLine(const OptionSet& options, const Text& AnalyzerPath,
                       const Text& AnalyzerConfigFile) {
@@ -11,46 +26,34 @@ Text BuildCommandLine(const OptionSet& options, const Text& AnalyzerPath,
   line += ' ';
   line += options.OpenDialog1FileName();
 
-  // Plain tokens in their fixed order.
-  struct Token {
-    Switch when;
-    const char* text;
-  };
-  constexpr Token kPlain[] = {
-      {Switch::CheckBox13, token::kOpenAll},
-      {Switch::CheckBox14, token::kOpenGraphs},
-      {Switch::CheckBox1, token::kOpenHtml},
-      {Switch::CheckBox2, token::kOpenLogs},
-      {Switch::CheckBox12, token::kHtml},
-      {Switch::CheckBox7, token::kNoKillcharts},
-      {Switch::CheckBox6, token::kNoClanInfo},
-      {Switch::CheckBox8, token::kSingleDemo},
-      {Switch::CheckBox9, token::kWeaponKillcharts},
-      {Switch::CheckBox5, token::kKeepNullplayers},
-      {Switch::CheckBox21, token::kTempFolder},
-      {Switch::CheckBox22, token::kAlignLeft},
-  };
-  for (const Token& token : kPlain) {
-    if (on(token.when)) line += token.text;
-  }
-
-  if (on(Switch::CheckBox3)) line += token::kChartType + options.GetText(Field::Edit1);
-  line += token::kConfigFile;
-  line += on(Switch::CheckBox4) ? options.GetText(Field::Edit2) : AnalyzerConfigFile;
-  if (on(Switch::CheckBox11)) line += token::kTopPlayers + options.GetText(Field::Edit3);
-
-  if (on(Switch::CheckBox10)) {
-    Text kinds;
-    if (on(Switch::CheckBox17)) kinds += kind::kKelboLog;
-    if (on(Switch::CheckBox18)) kinds += kind::kConsoleLog;
-    if (on(Switch::CheckBox19)) kinds += kind::kHtmlLog;
-    if (!kinds.empty()) line += token::kLogs + kinds;
-  }
-  if (on(Switch::CheckBox15)) {
-    Text kinds;
-    if (on(Switch::CheckBox16)) kinds += kind::kWaysKills;
-    if (on(Switch::CheckBox20)) kinds += kind::kKillsTime;
-    if (!kinds.empty()) line += token::kGraphs + kinds + token::kGraphsEnd;
+  // The tokens in the table's order, each only when its switch asks for it.
+  for (const SwitchWords& words : kSwitchTable) {
+    switch (words.shape) {
+      case TokenShape::Flag:
+        if (on(words.control)) line += words.token;
+        break;
+      case TokenShape::Value:
+        if (on(words.control)) line += words.token + options.GetText(FieldAfter(words.control));
+        break;
+      case TokenShape::Path:
+        // Always there: the user's own file, or the one configured beside the analyzer.
+        line += words.token;
+        line += on(words.control) ? options.GetText(FieldAfter(words.control)) : AnalyzerConfigFile;
+        break;
+      case TokenShape::Kinds: {
+        if (!on(words.control)) break;
+        Text letters;
+        for (const SwitchWords& kind : KindsOf(words.control)) {
+          if (on(kind.control)) letters += kind.letter;
+        }
+        if (letters.empty()) break;  // no kind checked: no token at all
+        line += words.token + letters;
+        if (words.close != 0) line += words.close;
+        break;
+      }
+      case TokenShape::Kind:  // a letter of the token before it
+        break;
+    }
   }
   return line;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OptionSet.h"
-#include "Text.h"
+#include "common/Text.h"
 
 namespace kelbo {
 

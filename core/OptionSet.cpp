@@ -6,36 +6,36 @@ namespace kelbo {
 namespace {
 
 struct SwitchFacts {
-  const char* caption;
   bool startChecked;
   bool startEnabled;
   bool hasRule = false;  // RunRule has a case for it
 };
 
-// Captions, start values, start states and rules of CheckBox1 to CheckBox22, in control order.
+// Start values, start states and rules of CheckBox1 to CheckBox22, in control order; their
+// captions are in the switch table both programs share.
 constexpr std::array<SwitchFacts, kSwitchCount> kSwitchFacts{{
-    {"Open HTML after analysis", false, false},
-    {"Open log(s) after analysis", false, false},
-    {"Kills by weapons chart type (0-3)", false, true, true},
-    {"Use custom config file", false, true, true},
-    {"Don't delete \"nullplayers\"", false, true},
-    {"Don't output clan info.", false, true},
-    {"Don't output killcharts", false, true},
-    {"Single demo analysis", false, true},
-    {"Show killchart for each weapon", false, true},
-    {"Write log(s)", true, true, true},
-    {"Only output top X players", false, true, true},
-    {"Write results to HTML-file(s)", true, true},
-    {"Open all created files after analysis", true, true, true},
-    {"Open graph(s) after analysis", false, false},
-    {"Write graph(s)", true, true, true},
-    {"Ways+Kills", true, true},
-    {"Kelbo", true, true},
-    {"Console", false, true},
-    {"HTML", false, true},
-    {"Kills/Time", false, true},
-    {"Create all files in tempdir", true, true},
-    {"Don't align center, but align left", false, true},
+    {false, false},       // CheckBox1
+    {false, false},       // CheckBox2
+    {false, true, true},  // CheckBox3
+    {false, true, true},  // CheckBox4
+    {false, true},        // CheckBox5
+    {false, true},        // CheckBox6
+    {false, true},        // CheckBox7
+    {false, true},        // CheckBox8
+    {false, true},        // CheckBox9
+    {true, true, true},   // CheckBox10
+    {false, true, true},  // CheckBox11
+    {true, true},         // CheckBox12
+    {true, true, true},   // CheckBox13
+    {false, false},       // CheckBox14
+    {true, true, true},   // CheckBox15
+    {true, true},         // CheckBox16
+    {true, true},         // CheckBox17
+    {false, true},        // CheckBox18
+    {false, true},        // CheckBox19
+    {false, true},        // CheckBox20
+    {true, true},         // CheckBox21
+    {false, true},        // CheckBox22
 }};
 
 const SwitchFacts& FactsOf(Switch s) {
@@ -58,7 +58,7 @@ bool OptionSet::StartChecked(Switch s) { return FactsOf(s).startChecked; }
 
 bool OptionSet::HasRule(Switch s) { return FactsOf(s).hasRule; }
 
-const char* OptionSet::Caption(Switch s) { return FactsOf(s).caption; }
+const char* OptionSet::Caption(Switch s) { return WordsOf(s).caption; }
 
 std::size_t OptionSet::MaxLength(Field f) {
   switch (f) {

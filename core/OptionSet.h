@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Text.h"
+#include "common/Switches.h"
+#include "common/Text.h"
 
 #include <array>
 #include <cstddef>
@@ -9,40 +10,11 @@
 
 namespace kelbo {
 
-// The 22 switches of the main window, numbered as their controls.
-enum class Switch : int {
-  CheckBox1 = 1,
-  CheckBox2,
-  CheckBox3,
-  CheckBox4,
-  CheckBox5,
-  CheckBox6,
-  CheckBox7,
-  CheckBox8,
-  CheckBox9,
-  CheckBox10,
-  CheckBox11,
-  CheckBox12,
-  CheckBox13,
-  CheckBox14,
-  CheckBox15,
-  CheckBox16,
-  CheckBox17,
-  CheckBox18,
-  CheckBox19,
-  CheckBox20,
-  CheckBox21,
-  CheckBox22
-};
-inline constexpr int kSwitchCount = 22;
-
 // The three one-line text fields of the main window.
 enum class Field : int { Edit1 = 1, Edit2, Edit3 };
 inline constexpr int kFieldCount = 3;
 
-// Lets callers loop over every switch or field in control order.
-constexpr Switch SwitchAt(int number) { return static_cast<Switch>(number); }
-constexpr int Number(Switch s) { return static_cast<int>(s); }
+// Lets callers loop over every field in control order.
 constexpr Field FieldAt(int number) { return static_cast<Field>(number); }
 constexpr int Number(Field f) { return static_cast<int>(f); }
 

@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 #include "platform/Registry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Ports.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 #include "Display.h"
 #include "FontConfiguration.h"
 #include "QtPorts.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 #include "settings/Settings.h"
 

@@ -16,7 +16,8 @@
 #include "analyzer/render/TextLog.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Series.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
 
 #include <optional>
 #include <ostream>
@@ -64,13 +65,13 @@ stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nu
   return counter.Finish();
 }
 
-Text ConfigInWords(const AnalyzerConfig& config) {
+Text ConfigInWords(const cli::AnalyzerConfig& config) {
   switch (config.source) {
-    case AnalyzerConfig::Source::NotNamed:
+    case cli::AnalyzerConfig::Source::NotNamed:
       return "no configuration file was named; defaults used";
-    case AnalyzerConfig::Source::Missing:
+    case cli::AnalyzerConfig::Source::Missing:
       return EscapedControls(config.path) + " does not exist; defaults used";
-    case AnalyzerConfig::Source::Read:
+    case cli::AnalyzerConfig::Source::Read:
       break;
   }
   return EscapedControls(config.path) + " read";
@@ -80,10 +81,10 @@ Text ConfigInWords(const AnalyzerConfig& config) {
 
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   const Text me = kAnalyzerFileName;
-  AnalyzerRequest request;
+  cli::AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
-  } catch (const CommandLineError& e) {
+    request = cli::ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
+  } catch (const cli::CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
@@ -102,9 +103,9 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
     return kExitBadDemo;
   }
-  const bool wantConsole = request.logKinds.find('c') != Text::npos;
+  const bool wantConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos;
   // The console text is kept for the text file and for the HTML console page alike.
-  const bool keepConsole = wantConsole || request.logKinds.find('h') != Text::npos;
+  const bool keepConsole = wantConsole || request.logKinds.find(kind::kHtmlLog) != Text::npos;
   stats::Match match;
   DemoInfo summary;
   try {
@@ -117,13 +118,13 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   facts.request = request;
   facts.charset = LocalCharsetName();
   try {
-    facts.config = LoadConfig(request.configFile);
-  } catch (const ConfigError& e) {
+    facts.config = cli::LoadConfig(request.configFile);
+  } catch (const cli::ConfigError& e) {
     err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     return kExitBadConfig;
   }
 
-  const OptionValues values = ReadOptionValues(request);
+  const cli::OptionValues values = cli::ReadOptionValues(request);
   for (const Text& w : values.warnings) match.warnings.push_back(w);
 
   // The other demos of the series count too; one that cannot be read is left out, said so.
@@ -142,7 +143,8 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
   }
   std::vector<stats::Alias> aliases;
-  for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
+  for (const cli::AnalyzerConfig::Alias& a : facts.config.aliases)
+    aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
   facts.demo = summary;
   for (stats::Demo& d : match.demos) {
@@ -160,7 +162,7 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   for (const auto& h : html) {
     if (h.what == render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
   }
-  if (request.logKinds.find('i') != Text::npos) {
+  if (request.logKinds.find(kind::kKelboLog) != Text::npos) {
     files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
   }
   if (wantConsole) files.push_back({FileKind::Console, JoinPath(folder, stem + "-console.txt")});

@@ -5,7 +5,7 @@
 namespace kelbo {
 
 std::vector<Text> FilesToOpen(const std::vector<CreatedFile>& created,
-                              const AnalyzerRequest& request) {
+                              const cli::AnalyzerRequest& request) {
   std::vector<Text> open;
   for (const CreatedFile& file : created) {
     bool wanted = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analyzer/cli/CommandGrammar.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <vector>
 
@@ -19,6 +19,6 @@ struct CreatedFile {
 // " /a" every file this run created but the JSON (data for programs, not for reading),
 // " /ah" the result page, " /al" the logs, " /ag" the graphs.
 std::vector<Text> FilesToOpen(const std::vector<CreatedFile>& created,
-                              const AnalyzerRequest& request);
+                              const cli::AnalyzerRequest& request);
 
 }  // namespace kelbo

@@ -1,40 +1,106 @@
 #include "Usage.h"
 
+#include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
+
 namespace kelbo {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kelbo1.exe DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp]\n"
-    "                  [/nz] [/bX] /c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n"
-    "       kelbo1.exe --help | --version\n"
-    "\n"
-    "Reads a Quake (.dem), QuakeWorld (.qwd) or Quake 2 (.dm2) demo and writes what is asked\n"
-    "for next to it. Nothing is quoted; the tokens come in this order, each at most once, and\n"
-    "/c: is always there (its path may be empty).\n"
-    "\n"
-    "  /a         open every created file afterwards\n"
-    "  /ag        open the graphs afterwards\n"
-    "  /ah        open the result page afterwards\n"
-    "  /al        open the log files afterwards\n"
-    "  /h         write the result page, NAME.html\n"
-    "  /nk        no kill charts\n"
-    "  /nc        no clan information\n"
-    "  /s         single demo analysis\n"
-    "  /w         a kill chart for each weapon\n"
-    "  /d         do not delete \"nullplayers\"\n"
-    "  /temp      write into the temporary folder instead of the demo's\n"
-    "  /nz        align the pages left instead of centred\n"
-    "  /bX        kills by weapons chart type X (0-3)\n"
-    "  /c:CONFIG  the configuration file\n"
-    "  /tXX       only the top XX players\n"
-    "  /lKINDS    logs: i NAME.log, c standard output, h NAME-log.html\n"
-    "  /gKINDS+   graphs: k ways and kills, t kills over time\n"
-    "  --help     print this text\n"
-    "  --version  print the version\n"
-    "\n"
-    "Exit status: 0 done, 2 unreadable command line, 3 unusable demo, 4 unusable\n"
-    "configuration file, 5 results not written. More in kelbo1.exe(1).\n";
+// The synopsis wraps before this width, its later lines under the first token.
+constexpr std::size_t kSynopsisWidth = 88;
+// The option list's words start in this column after its two blanks.
+constexpr std::size_t kOptionColumn = 11;
+
+// A token as the help writes it: without its blank, its value named.
+Text Written(const SwitchWords& words) {
+  Text out = Text(words.token).substr(1) + words.value;
+  if (words.close != 0) out += words.close;
+  return out;
+}
+
+// "[/a]", "[/bX]", "/c:CONFIG" (always there), "[/l{i,c,h}]".
+Text InSynopsis(const SwitchWords& words) {
+  Text out = Text(words.token).substr(1);
+  switch (words.shape) {
+    case TokenShape::Path:
+      return out + words.value;
+    case TokenShape::Kinds: {
+      Text letters;
+      for (const SwitchWords& kind : KindsOf(words.control)) {
+        if (!letters.empty()) letters += ',';
+        letters += kind.letter;
+      }
+      out += "{" + letters + "}";
+      if (words.close != 0) out += words.close;
+      break;
+    }
+    default:
+      out += words.value;
+      break;
+  }
+  return "[" + out + "]";
+}
+
+Text Synopsis() {
+  const Text lead = Text("Usage: ") + kAnalyzerFileName + " ";
+  Text out = lead + "DEMO";
+  std::size_t lineStart = 0;
+  for (const SwitchWords& words : kSwitchTable) {
+    if (words.shape == TokenShape::Kind) continue;
+    const Text item = InSynopsis(words);
+    if (out.size() - lineStart + 1 + item.size() > kSynopsisWidth) {
+      out += '\n';
+      lineStart = out.size();
+      out += Text(lead.size(), ' ');
+    } else {
+      out += ' ';
+    }
+    out += item;
+  }
+  return out + "\n       " + kAnalyzerFileName + " --help | --version\n";
+}
+
+Text OptionLine(const Text& written, const Text& help) {
+  Text line = "  " + written;
+  line.append(written.size() < kOptionColumn ? kOptionColumn - written.size() : 1, ' ');
+  return line + help + "\n";
+}
+
+Text OptionList() {
+  Text out;
+  for (const SwitchWords& words : kSwitchTable) {
+    if (words.shape == TokenShape::Kind) continue;
+    Text help = words.help;
+    if (words.shape == TokenShape::Kinds) {
+      const char* separator = " ";
+      for (const SwitchWords& kind : KindsOf(words.control)) {
+        help += separator;
+        help += kind.letter;
+        help += Text(" ") + kind.help;
+        separator = ", ";
+      }
+    }
+    out += OptionLine(Written(words), help);
+  }
+  return out + OptionLine("--help", "print this text") +
+         OptionLine("--version", "print the version");
+}
+
+Text Usage() {
+  return Synopsis() +
+         "\n"
+         "Reads a Quake (.dem), QuakeWorld (.qwd) or Quake 2 (.dm2) demo and writes what is "
+         "asked\n"
+         "for next to it. Nothing is quoted; the tokens come in this order, each at most once, "
+         "and\n"
+         "/c: is always there (its path may be empty).\n"
+         "\n" +
+         OptionList() +
+         "\n"
+         "Exit status: 0 done, 2 unreadable command line, 3 unusable demo, 4 unusable\n"
+         "configuration file, 5 results not written. More in kelbo1.exe(1).\n";
+}
 
 }  // namespace
 
@@ -43,7 +109,7 @@ std::optional<Text> UsageAnswer(int argc, const char* const* argv) {
   // argument is never one it composed: answering here leaves all of those to the grammar.
   if (argc != 2) return std::nullopt;
   const Text argument = argv[1];
-  if (argument == "--help") return Text(kUsage);
+  if (argument == "--help") return Usage();
   if (argument == "--version") return Text("kelbo1.exe (Kelbo Dravlon) " KELBO_VERSION "\n");
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "CommandGrammar.h"
 
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelbo {
+namespace kelbo::cli {
 namespace {
 
 using View = std::string_view;
@@ -36,35 +37,40 @@ bool HasDemoExtension(View path) {
          EndsWithNoCase(path, ".dm2");
 }
 
-// The letters of a kind token: a non-empty selection of `allowed`, in its order, each once.
-bool IsOrderedSelection(View letters, View allowed) {
+constexpr View TokenOf(Switch s) { return WordsOf(s).token; }
+
+// The letters of a kind token: a non-empty selection of the kinds' letters, in their order,
+// each once.
+bool IsOrderedSelection(View letters, Switch group) {
   if (letters.empty()) return false;
-  std::size_t next = 0;
+  const std::span<const SwitchWords> kinds = KindsOf(group);
+  auto next = kinds.begin();
   for (char c : letters) {
-    const std::size_t at = allowed.find(c, next);
-    if (at == View::npos) return false;
-    next = at + 1;
+    next = std::find_if(next, kinds.end(), [c](const SwitchWords& k) { return k.letter == c; });
+    if (next == kinds.end()) return false;
+    ++next;
   }
   return true;
 }
 
 // " /l" and " /g" at the very end; they hold no blank, so each runs to the next blank.
 bool ParseKindTokens(View rest, AnalyzerRequest& r) {
-  constexpr View kLogs = token::kLogs;
-  constexpr View kGraphs = token::kGraphs;
+  constexpr View kLogs = TokenOf(Switch::CheckBox10);
+  constexpr View kGraphs = TokenOf(Switch::CheckBox15);
+  constexpr char kGraphsEnd = WordsOf(Switch::CheckBox15).close;
   r.logKinds.clear();
   r.graphKinds.clear();
   if (rest.starts_with(kLogs)) {
     const std::size_t end = std::min(rest.find(' ', 1), rest.size());
     const View letters = rest.substr(kLogs.size(), end - kLogs.size());
-    if (!IsOrderedSelection(letters, kind::kLogLetters)) return false;
+    if (!IsOrderedSelection(letters, Switch::CheckBox10)) return false;
     r.logKinds = Text(letters);
     rest.remove_prefix(end);
   }
   if (rest.starts_with(kGraphs)) {
-    if (!rest.ends_with(token::kGraphsEnd)) return false;
+    if (!rest.ends_with(kGraphsEnd)) return false;
     const View letters = rest.substr(kGraphs.size(), rest.size() - kGraphs.size() - 1);
-    if (!IsOrderedSelection(letters, kind::kGraphLetters)) return false;
+    if (!IsOrderedSelection(letters, Switch::CheckBox15)) return false;
     r.graphKinds = Text(letters);
     rest = {};
   }
@@ -73,7 +79,7 @@ bool ParseKindTokens(View rest, AnalyzerRequest& r) {
 
 // What follows the configuration path: [" /t" up to two characters] [" /l..."] [" /g...+"].
 bool ParseAfterConfig(View rest, AnalyzerRequest& r) {
-  constexpr View kTop = token::kTopPlayers;
+  constexpr View kTop = TokenOf(Switch::CheckBox11);
   r.topPlayersGiven = false;
   r.topPlayers.clear();
   if (ParseKindTokens(rest, r)) return true;
@@ -88,39 +94,22 @@ bool ParseAfterConfig(View rest, AnalyzerRequest& r) {
   return false;
 }
 
-struct Flag {
-  View token;
-  bool AnalyzerRequest::*member;
-};
-constexpr std::array<Flag, 12> kFlags{{
-    {token::kOpenAll, &AnalyzerRequest::openAll},
-    {token::kOpenGraphs, &AnalyzerRequest::openGraphs},
-    {token::kOpenHtml, &AnalyzerRequest::openHtml},
-    {token::kOpenLogs, &AnalyzerRequest::openLogs},
-    {token::kHtml, &AnalyzerRequest::html},
-    {token::kNoKillcharts, &AnalyzerRequest::noKillcharts},
-    {token::kNoClanInfo, &AnalyzerRequest::noClanInfo},
-    {token::kSingleDemo, &AnalyzerRequest::singleDemo},
-    {token::kWeaponKillcharts, &AnalyzerRequest::weaponKillcharts},
-    {token::kKeepNullplayers, &AnalyzerRequest::keepNullplayers},
-    {token::kTempFolder, &AnalyzerRequest::tempFolder},
-    {token::kAlignLeft, &AnalyzerRequest::alignLeft},
-}};
-
 // The tokens of a tail up to and including " /c:": how many characters they take, or nothing
 // when the tail does not start that way.
 std::optional<std::size_t> ParseUpToConfig(View tail, AnalyzerRequest& r) {
-  constexpr View kChart = token::kChartType;
-  constexpr View kConfig = token::kConfigFile;
+  constexpr View kChart = TokenOf(Switch::CheckBox3);
+  constexpr View kConfig = TokenOf(Switch::CheckBox4);
   const std::size_t whole = tail.size();
-  for (const Flag& flag : kFlags) {
+  for (const SwitchWords& words : kSwitchTable) {
+    if (words.shape != TokenShape::Flag) continue;
+    const View flag = words.token;
+    bool AnalyzerRequest::*const member = FlagMember(words.control);
     // Every flag is followed by another token, because " /c:" always comes.
-    if (tail.starts_with(flag.token) && tail.size() > flag.token.size() &&
-        tail[flag.token.size()] == ' ') {
-      r.*flag.member = true;
-      tail.remove_prefix(flag.token.size());
+    if (tail.starts_with(flag) && tail.size() > flag.size() && tail[flag.size()] == ' ') {
+      r.*member = true;
+      tail.remove_prefix(flag.size());
     } else {
-      r.*flag.member = false;
+      r.*member = false;
     }
   }
   r.chartTypeGiven = false;
@@ -316,6 +305,37 @@ class Splitter final {
 
 }  // namespace
 
+bool AnalyzerRequest::*FlagMember(Switch s) {
+  switch (s) {
+    case Switch::CheckBox13:
+      return &AnalyzerRequest::openAll;
+    case Switch::CheckBox14:
+      return &AnalyzerRequest::openGraphs;
+    case Switch::CheckBox1:
+      return &AnalyzerRequest::openHtml;
+    case Switch::CheckBox2:
+      return &AnalyzerRequest::openLogs;
+    case Switch::CheckBox12:
+      return &AnalyzerRequest::html;
+    case Switch::CheckBox7:
+      return &AnalyzerRequest::noKillcharts;
+    case Switch::CheckBox6:
+      return &AnalyzerRequest::noClanInfo;
+    case Switch::CheckBox8:
+      return &AnalyzerRequest::singleDemo;
+    case Switch::CheckBox9:
+      return &AnalyzerRequest::weaponKillcharts;
+    case Switch::CheckBox5:
+      return &AnalyzerRequest::keepNullplayers;
+    case Switch::CheckBox21:
+      return &AnalyzerRequest::tempFolder;
+    case Switch::CheckBox22:
+      return &AnalyzerRequest::alignLeft;
+    default:
+      return nullptr;
+  }
+}
+
 AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile,
                                          const FolderProbe& isFolder) {
   if (line.empty()) throw CommandLineError("the command line is empty");
@@ -334,4 +354,4 @@ AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFi
   return splitter.Request(*best);
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/Text.h"
+#include "common/Switches.h"
+#include "common/Text.h"
 
 #include <functional>
 #include <stdexcept>
 
-namespace kelbo {
+namespace kelbo::cli {
 
 // What one run of the analyzer was asked to do, as read from its command line.
 struct AnalyzerRequest {
@@ -34,6 +35,9 @@ struct AnalyzerRequest {
   bool operator==(const AnalyzerRequest&) const = default;
 };
 
+// The member of the request that a Flag switch of the table sets; nothing for the others.
+bool AnalyzerRequest::*FlagMember(Switch s);
+
 // Raised for a command line the grammar cannot read; the message says what is wrong.
 class CommandLineError final : public std::runtime_error {
  public:
@@ -53,4 +57,4 @@ using FolderProbe = std::function<bool(const Text& path)>;
 AnalyzerRequest ParseAnalyzerCommandLine(const Text& line, const FileProbe& isFile,
                                          const FolderProbe& isFolder);
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace kelbo {
+namespace kelbo::cli {
 namespace {
 
 Text Trimmed(const Text& text) {
@@ -88,4 +88,4 @@ AnalyzerConfig LoadConfig(const Text& path) {
   return ParseConfig(contents, path);
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <stdexcept>
 #include <vector>
 
-namespace kelbo {
+namespace kelbo::cli {
 
 // The analyzer's configuration file. Nothing creates it, so a missing file is the normal case
 // and means the defaults. The format is lines of `name = value`; blank lines and lines whose
@@ -43,4 +43,4 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path);
 // Reads the file at `path` if it exists; defaults otherwise, and for an empty path.
 AnalyzerConfig LoadConfig(const Text& path);
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

@@ -1,6 +1,6 @@
 #include "OptionValues.h"
 
-namespace kelbo {
+namespace kelbo::cli {
 namespace {
 
 std::optional<int> Number(const Text& text, int lowest, int highest) {
@@ -53,4 +53,4 @@ OptionValues ReadOptionValues(const AnalyzerRequest& request) {
   return v;
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

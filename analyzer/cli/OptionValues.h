@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CommandGrammar.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <optional>
 #include <vector>
 
-namespace kelbo {
+namespace kelbo::cli {
 
 // The numbers behind " /tXX" and " /bX". The front end sends whatever was typed in their
 // boxes, so a value that is no number in range is warned about and the run goes on as if the
@@ -19,4 +19,4 @@ struct OptionValues {
 
 OptionValues ReadOptionValues(const AnalyzerRequest& request);
 
-}  // namespace kelbo
+}  // namespace kelbo::cli

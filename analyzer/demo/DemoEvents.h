@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DemoInfo.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <cstdint>
 #include <optional>

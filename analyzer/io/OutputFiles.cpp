@@ -1,6 +1,6 @@
 #include "OutputFiles.h"
 
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 #include "platform/StartAndWait.h"
 
 #include <algorithm>

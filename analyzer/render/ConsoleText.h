@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analyzer/stats/Match.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <iosfwd>
 

@@ -2,7 +2,7 @@
 
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <string_view>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/HtmlLog.h"
 #include "analyzer/render/Palette.h"
-#include "core/AnalyzerFacts.h"
+#include "common/Switches.h"
 
 #include <ostream>
 #include <sstream>
@@ -29,8 +29,8 @@ const char* kTimeTitle = "Kills/Time: frags over the match";
 
 }  // namespace
 
-std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, const Text& folder,
-                                               const Text& stem) {
+std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const cli::AnalyzerRequest& request,
+                                               const Text& folder, const Text& stem) {
   std::vector<PlannedHtmlOutput> out;
   if (request.html) out.push_back({HtmlOutput::ResultPage, Joined(folder, stem + ".html")});
   if (Has(request.graphKinds, kind::kWaysKills)) {
@@ -50,7 +50,7 @@ void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& fact
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
   std::optional<RunColours> own;
   const RunColours& colours = ColoursOf(facts, match, own);
-  const AnalyzerRequest& r = facts.request;
+  const cli::AnalyzerRequest& r = facts.request;
   switch (what) {
     case HtmlOutput::ResultPage: {
       // The graph token always ends in its "+": a graph that is written is shown here too.

@@ -21,8 +21,8 @@ struct PlannedHtmlOutput {
 };
 
 // The files of these kinds the request asks for, in that order, in `folder` named after `stem`.
-std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const AnalyzerRequest& request, const Text& folder,
-                                               const Text& stem);
+std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const cli::AnalyzerRequest& request,
+                                               const Text& folder, const Text& stem);
 
 // The contents of one of them. The result page shows the graphs this run writes inline.
 Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts);

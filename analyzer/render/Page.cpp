@@ -243,7 +243,7 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
 void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
                       const RenderFacts& facts, const RunColours& colours,
                       const std::vector<int>& shown) {
-  const AnalyzerRequest& r = facts.request;
+  const cli::AnalyzerRequest& r = facts.request;
   if (shown.empty()) {
     w.Raw("\n<p class=\"note\">No player to show in this section.</p>\n");
     return;
@@ -358,7 +358,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     w.Raw("\n");
   }
 
-  WriteWeapons(w, s, shown, ReadOptionValues(r).chartType, colours, id);
+  WriteWeapons(w, s, shown, cli::ReadOptionValues(r).chartType, colours, id);
 
   if (r.noKillcharts) {
     w.Raw("\n\n\n");
@@ -408,13 +408,13 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
   w.Raw(anyWeaponChart ? "</div>\n\n" : "\n\n");
 }
 
-Text ConfigurationInWords(const AnalyzerConfig& config) {
+Text ConfigurationInWords(const cli::AnalyzerConfig& config) {
   switch (config.source) {
-    case AnalyzerConfig::Source::NotNamed:
+    case cli::AnalyzerConfig::Source::NotNamed:
       return "No configuration file was named; the defaults were used.";
-    case AnalyzerConfig::Source::Missing:
+    case cli::AnalyzerConfig::Source::Missing:
       return config.path + " does not exist; the defaults were used.";
-    case AnalyzerConfig::Source::Read:
+    case cli::AnalyzerConfig::Source::Read:
       break;
   }
   return config.path + " was read.";
@@ -432,7 +432,7 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
   const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
   std::optional<RunColours> own;
   const RunColours& colours = ColoursOf(facts, match, own);
-  const AnalyzerRequest& r = facts.request;
+  const cli::AnalyzerRequest& r = facts.request;
 
   Object page{{"title", facts.config.title},
               {"charset", facts.charset},

@@ -4,7 +4,7 @@
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/stats/Match.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <functional>
 #include <iosfwd>
@@ -16,8 +16,8 @@ namespace kelbo::render {
 // Everything the HTML pages and the graphs of one run are made from.
 struct RenderFacts {
   const stats::Match* match = nullptr;
-  AnalyzerRequest request;
-  AnalyzerConfig config;
+  cli::AnalyzerRequest request;
+  cli::AnalyzerConfig config;
   std::vector<Text> createdFiles;  // every file this run writes
   Text charset = "utf-8";
   // The run's colours, when the caller made them once for all its files; else each file

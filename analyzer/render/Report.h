@@ -3,7 +3,7 @@
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/demo/DemoInfo.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <vector>
 
@@ -11,15 +11,15 @@ namespace kelbo {
 
 // Everything a report says about one run.
 struct RunFacts {
-  AnalyzerRequest request;
+  cli::AnalyzerRequest request;
   DemoInfo demo;
-  AnalyzerConfig config;
+  cli::AnalyzerConfig config;
   std::vector<Text> createdFiles;  // every file this run writes, the report itself included
   Text charset = "utf-8";
   std::vector<Text> warnings;  // a cut-off demo, option values out of range, ...
 };
 
 // Every option of the command line in words, one entry each, in command line order.
-std::vector<Text> OptionsInWords(const AnalyzerRequest& request);
+std::vector<Text> OptionsInWords(const cli::AnalyzerRequest& request);
 
 }  // namespace kelbo

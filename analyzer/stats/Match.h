@@ -3,7 +3,7 @@
 #include "analyzer/demo/DemoInfo.h"
 #include "analyzer/stats/ByWeapon.h"
 #include "analyzer/stats/ConsoleLines.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "Match.h"
 #include "analyzer/demo/DemoInfo.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <vector>
 

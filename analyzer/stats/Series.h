@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Match.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <optional>
 #include <vector>

@@ -52,7 +52,8 @@ Measure Run(int pieces) {
     const std::size_t before = live;
     peak = live;
     const auto start = std::chrono::steady_clock::now();
-    const kelbo::AnalyzerRequest r = kelbo::ParseAnalyzerCommandLine(line, nothing, nothing);
+    const kelbo::cli::AnalyzerRequest r =
+        kelbo::cli::ParseAnalyzerCommandLine(line, nothing, nothing);
     times.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     peakBytes = peak - before;

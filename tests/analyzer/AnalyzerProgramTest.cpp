@@ -3,7 +3,8 @@
 // holds only a recording stand-in or nothing at all.
 #include "DemoBuilder.h"
 #include "MatchBuilder.h"
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
+#include "common/Switches.h"
 #include "platform/StartAndWait.h"
 #include "tests/support/TestName.h"
 
@@ -444,6 +445,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SelfCase>& info) {
       return kelbo::testing::TestName(info.param.name);
     });
+
+// The help lists every token of the switch table, in the table's order, each at the start of a
+// line of its own, and every kind letter with what it writes.
+TEST_F(ProgramTest, HelpListsEveryTokenInItsOrder) {
+  const Outcome o = RunArguments({exe_.string(), "--help"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::size_t at = o.out.find("\n\n  /");
+  ASSERT_NE(at, Text::npos) << o.out;
+  for (const SwitchWords& words : kSwitchTable) {
+    if (words.shape == TokenShape::Kind) {
+      const Text letter = Text(1, words.letter) + " " + words.help;
+      EXPECT_TRUE(Contains(o.out.substr(at, o.out.find('\n', at) - at), letter))
+          << letter << " not on the line of its token";
+      continue;
+    }
+    const Text line = "\n  " + Text(words.token).substr(1);
+    const std::size_t next = o.out.find(line, at);
+    ASSERT_NE(next, Text::npos) << words.token << " missing or out of order";
+    at = next + 1;
+    EXPECT_TRUE(Contains(o.out.substr(at, o.out.find('\n', at) - at), words.help)) << words.token;
+  }
+  for (std::size_t start = 0; start < o.out.size();) {
+    const std::size_t end = o.out.find('\n', start);
+    EXPECT_LE(end - start, 88u) << o.out.substr(start, end - start);
+    start = end + 1;
+  }
+}
 
 struct OpenCase {
   const char* name;

@@ -1,5 +1,5 @@
 #include "analyzer/stats/ByWeapon.h"
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <gtest/gtest.h>
 

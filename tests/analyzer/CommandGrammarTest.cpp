@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -21,8 +22,8 @@ struct Expect {
   Text logs, graphs;
 };
 
-AnalyzerRequest Expected(const Expect& e) {
-  AnalyzerRequest r;
+cli::AnalyzerRequest Expected(const Expect& e) {
+  cli::AnalyzerRequest r;
   r.program = e.program;
   r.demo = e.demo;
   const Text flags = " " + e.flags + " ";
@@ -64,8 +65,8 @@ struct Case {
 
 // A disk holding these files and the folders on their way.
 struct Disk {
-  FileProbe isFile;
-  FolderProbe isFolder;
+  cli::FileProbe isFile;
+  cli::FolderProbe isFolder;
 };
 
 Disk Files(const std::set<Text>& files) {
@@ -80,8 +81,8 @@ Disk Files(const std::set<Text>& files) {
           [folders](const Text& path) { return folders.count(path) > 0; }};
 }
 
-AnalyzerRequest Parse(const Text& line, const Disk& disk) {
-  return ParseAnalyzerCommandLine(line, disk.isFile, disk.isFolder);
+cli::AnalyzerRequest Parse(const Text& line, const Disk& disk) {
+  return cli::ParseAnalyzerCommandLine(line, disk.isFile, disk.isFolder);
 }
 
 const Text kWinExe = "C:\\Kelbo\\kelbo1.exe";
@@ -226,7 +227,7 @@ TEST_P(GrammarRefusalTest, RefusesWithAReason) {
   try {
     Parse(GetParam().line, Files({}));
     ADD_FAILURE() << "accepted: " << GetParam().line;
-  } catch (const CommandLineError& e) {
+  } catch (const cli::CommandLineError& e) {
     EXPECT_NE(Text(e.what()).find(GetParam().complaint), Text::npos) << e.what();
   }
 }
@@ -255,7 +256,7 @@ TEST(GrammarWork, AsksAboutAFewPathsPerPieceOfALongLine) {
     ++asked;
     return false;
   };
-  const AnalyzerRequest r = ParseAnalyzerCommandLine(line, nothing, nothing);
+  const cli::AnalyzerRequest r = cli::ParseAnalyzerCommandLine(line, nothing, nothing);
   EXPECT_EQ(r.program, "kelbo1.exe");
   EXPECT_EQ(r.demo, "d");
   EXPECT_EQ(r.configFile, line.substr(Text("kelbo1.exe d /c:").size()));
@@ -263,10 +264,36 @@ TEST(GrammarWork, AsksAboutAFewPathsPerPieceOfALongLine) {
 
   Text deep = "/c: /c: /c: /x.dem";
   const Text exe = "/opt/kelbo1.exe";
-  const AnalyzerRequest found =
+  const cli::AnalyzerRequest found =
       Parse(exe + " " + deep + line.substr(Text("kelbo1.exe d").size()), Files({deep, exe}));
   EXPECT_EQ(found.program, exe);
   EXPECT_EQ(found.demo, deep);
+}
+
+// The captions and the grammar find a plain switch's member through FlagMember: each plain
+// switch has its own, and a switch with a value or letters has none to be set by mistake.
+TEST(GrammarFlags, EachPlainSwitchHasAMemberOfItsOwn) {
+  std::vector<bool cli::AnalyzerRequest::*> members;
+  for (const SwitchWords& words : kSwitchTable) {
+    bool cli::AnalyzerRequest::*const member = cli::FlagMember(words.control);
+    if (words.shape != TokenShape::Flag) {
+      EXPECT_EQ(member, nullptr) << words.caption;
+      continue;
+    }
+    ASSERT_NE(member, nullptr) << words.token;
+    EXPECT_EQ(std::count(members.begin(), members.end(), member), 0)
+        << words.token << " shares its member";
+    members.push_back(member);
+    // Alone before /c:, the token sets that member and no other.
+    const cli::AnalyzerRequest r = cli::ParseAnalyzerCommandLine(
+        Text("/k/kelbo1.exe /d/x.dem") + words.token + " /c:", [](const Text&) { return true; },
+        [](const Text&) { return true; });
+    for (const SwitchWords& other : kSwitchTable) {
+      if (other.shape != TokenShape::Flag) continue;
+      EXPECT_EQ(r.*cli::FlagMember(other.control), other.control == words.control)
+          << words.token << " read as " << other.token;
+    }
+  }
 }
 
 // Whatever the front end composes reads back as what was chosen: random option sets, with
@@ -293,7 +320,7 @@ TEST(GrammarRoundTrip, ReadsBackWhatTheComposerWrote) {
     options.SetOpenDialog1FileName(demo);
     const Text line = BuildCommandLine(options, exe, config);
 
-    const AnalyzerRequest r = Parse(line, Files({demo, exe}));
+    const cli::AnalyzerRequest r = Parse(line, Files({demo, exe}));
     const auto on = [&options](Switch s) { return options.Checked(s); };
     ASSERT_EQ(r.program, exe) << line;
     ASSERT_EQ(r.demo, demo) << line;

@@ -10,9 +10,9 @@ namespace kelbo {
 namespace {
 
 TEST(ParseConfig, ReadsTitleSkipsCommentsAndNotesUnknownNames) {
-  const AnalyzerConfig c = ParseConfig(
+  const cli::AnalyzerConfig c = cli::ParseConfig(
       "# comment\n\n ; another\n  title =  Spring Cup  \r\ncolour = red\nempty=\n", "k.cfg");
-  EXPECT_EQ(c.source, AnalyzerConfig::Source::Read);
+  EXPECT_EQ(c.source, cli::AnalyzerConfig::Source::Read);
   EXPECT_EQ(c.title, "Spring Cup");
   EXPECT_EQ(c.notes, (std::vector<Text>{"line 5: unknown setting \"colour\" ignored",
                                         "line 6: unknown setting \"empty\" ignored"}));
@@ -25,15 +25,15 @@ TEST(ParseConfig, ThemeTakesAutoLightOrDarkAndNotesAnythingElse) {
       {"theme = Dark\n", "auto", 1},
   };
   for (const auto& [contents, theme, notes] : cases) {
-    const AnalyzerConfig c = ParseConfig(contents, "k.cfg");
+    const cli::AnalyzerConfig c = cli::ParseConfig(contents, "k.cfg");
     EXPECT_EQ(c.theme, theme) << contents;
     EXPECT_EQ(c.notes.size(), notes) << contents;
   }
 }
 
 TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
-  const AnalyzerConfig c = ParseConfig("", "k.cfg");
-  EXPECT_EQ(c.title, AnalyzerConfig{}.title);
+  const cli::AnalyzerConfig c = cli::ParseConfig("", "k.cfg");
+  EXPECT_EQ(c.title, cli::AnalyzerConfig{}.title);
   EXPECT_TRUE(c.notes.empty());
 }
 
@@ -44,9 +44,9 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
   };
   for (const auto& [contents, message] : cases) {
     try {
-      ParseConfig(contents, "k.cfg");
+      cli::ParseConfig(contents, "k.cfg");
       ADD_FAILURE() << contents;
-    } catch (const ConfigError& e) {
+    } catch (const cli::ConfigError& e) {
       EXPECT_EQ(Text(e.what()), message);
     }
   }
@@ -66,26 +66,28 @@ class LoadConfigTest : public ::testing::Test {
 };
 
 TEST_F(LoadConfigTest, EmptyPathMeansNoneNamed) {
-  EXPECT_EQ(LoadConfig("").source, AnalyzerConfig::Source::NotNamed);
+  EXPECT_EQ(cli::LoadConfig("").source, cli::AnalyzerConfig::Source::NotNamed);
 }
 
 TEST_F(LoadConfigTest, MissingFileMeansDefaults) {
   const Text path = (dir_ / "kelbo1.cfg").string();
-  const AnalyzerConfig c = LoadConfig(path);
-  EXPECT_EQ(c.source, AnalyzerConfig::Source::Missing);
+  const cli::AnalyzerConfig c = cli::LoadConfig(path);
+  EXPECT_EQ(c.source, cli::AnalyzerConfig::Source::Missing);
   EXPECT_EQ(c.path, path);
-  EXPECT_EQ(c.title, AnalyzerConfig{}.title);
+  EXPECT_EQ(c.title, cli::AnalyzerConfig{}.title);
 }
 
 TEST_F(LoadConfigTest, ExistingFileIsRead) {
   const Text path = (dir_ / "my config.cfg").string();
   std::ofstream(path) << "title = Finals\n";
-  const AnalyzerConfig c = LoadConfig(path);
-  EXPECT_EQ(c.source, AnalyzerConfig::Source::Read);
+  const cli::AnalyzerConfig c = cli::LoadConfig(path);
+  EXPECT_EQ(c.source, cli::AnalyzerConfig::Source::Read);
   EXPECT_EQ(c.title, "Finals");
 }
 
-TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(LoadConfig(dir_.string()), ConfigError); }
+TEST_F(LoadConfigTest, AFolderIsRefused) {
+  EXPECT_THROW(cli::LoadConfig(dir_.string()), cli::ConfigError);
+}
 
 }  // namespace
 }  // namespace kelbo
@@ -94,13 +96,13 @@ namespace kelbo {
 namespace {
 
 TEST(ParseConfig, JsonAndAliases) {
-  const AnalyzerConfig c = ParseConfig(
+  const cli::AnalyzerConfig c = cli::ParseConfig(
       "json = yes\nalias = Old Name => New Name\nalias=a=>b\nalias = x => y => z\n", "k.cfg");
   EXPECT_TRUE(c.json);
-  EXPECT_EQ(c.aliases, (std::vector<AnalyzerConfig::Alias>{
+  EXPECT_EQ(c.aliases, (std::vector<cli::AnalyzerConfig::Alias>{
                            {"Old Name", "New Name"}, {"a", "b"}, {"x", "y => z"}}));
-  EXPECT_FALSE(ParseConfig("json = no\n", "k.cfg").json);
-  EXPECT_FALSE(ParseConfig("", "k.cfg").json);
+  EXPECT_FALSE(cli::ParseConfig("json = no\n", "k.cfg").json);
+  EXPECT_FALSE(cli::ParseConfig("", "k.cfg").json);
 }
 
 TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
@@ -112,9 +114,9 @@ TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
   };
   for (const auto& [contents, message] : cases) {
     try {
-      ParseConfig(contents, "k.cfg");
+      cli::ParseConfig(contents, "k.cfg");
       ADD_FAILURE() << contents;
-    } catch (const ConfigError& e) {
+    } catch (const cli::ConfigError& e) {
       EXPECT_EQ(Text(e.what()), message);
     }
   }

@@ -245,8 +245,8 @@ inline stats::Match OneSection(const stats::Section& s) {
 }
 
 // The players shown, left in the match as the analyzer leaves them before it renders.
-inline stats::Match AsShown(stats::Match m, const AnalyzerRequest& r) {
-  const OptionValues values = ReadOptionValues(r);
+inline stats::Match AsShown(stats::Match m, const cli::AnalyzerRequest& r) {
+  const cli::OptionValues values = cli::ReadOptionValues(r);
   for (stats::Demo& d : m.demos) {
     for (stats::Section& s : d.sections) {
       s = stats::ShownPlayers(s, r.keepNullplayers, values.topPlayers);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   const Text folder = argv[1], stem = argv[2], tokens = argv[4];
   try {
-    const AnalyzerRequest request = ParseAnalyzerCommandLine(
+    const cli::AnalyzerRequest request = cli::ParseAnalyzerCommandLine(
         "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; },
         [](const Text&) { return true; });
     const stats::Match match = fixture::AsShown(
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     render::RenderFacts facts;
     facts.match = &match;
     facts.request = request;
-    facts.config = LoadConfig(request.configFile);
+    facts.config = cli::LoadConfig(request.configFile);
     const auto planned = render::PlanHtmlOutputs(request, folder, stem);
     for (const auto& p : planned) facts.createdFiles.push_back(p.path);
     for (const auto& p : planned) {

@@ -31,8 +31,8 @@ std::size_t Count(const Text& haystack, const Text& needle) {
   return n;
 }
 
-AnalyzerRequest Request(const Text& tokens) {
-  return ParseAnalyzerCommandLine(
+cli::AnalyzerRequest Request(const Text& tokens) {
+  return cli::ParseAnalyzerCommandLine(
       "kelbo1.exe /d/final.qwd" + tokens, [](const Text&) { return true; },
       [](const Text&) { return true; });
 }
@@ -156,7 +156,7 @@ TEST(WeaponChartType, OnlyZeroToThreeElseTheTable) {
                                         {" /b2 /c:", 2}, {" /b3 /c:", 3}, {" /b4 /c:", 0},
                                         {" /bx /c:", 0}, {" /b /c:", 0}};
   for (const auto& [tokens, type] : cases)
-    EXPECT_EQ(ReadOptionValues(Request(tokens)).chartType, type) << tokens;
+    EXPECT_EQ(cli::ReadOptionValues(Request(tokens)).chartType, type) << tokens;
 }
 
 TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
@@ -168,7 +168,7 @@ TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
   }
   // The same name in every section gets the combined section's colour, and the graphs and the
   // page use it.
-  const AnalyzerRequest r = Request(" /h /c: /gkt+");
+  const cli::AnalyzerRequest r = Request(" /h /c: /gkt+");
   const Text reaper = colours.Player("Reaper");
   for (const stats::Demo& d : m.demos) {
     for (const stats::Section& s : d.sections) EXPECT_EQ(colours.Player(s.players[0].name), reaper);
@@ -281,8 +281,8 @@ TEST(ResultPage, EscapesTheConfigurationAndListsWhatItDidNotUnderstand) {
   RenderFacts f;
   f.match = &match;
   f.request = Request(" /h /c:/c/<k>.cfg");
-  f.config =
-      ParseConfig("title = Cup <final> & \"friends\"\nfoo<b> = 1\ntheme = dark\n", "/c/<k>.cfg");
+  f.config = cli::ParseConfig("title = Cup <final> & \"friends\"\nfoo<b> = 1\ntheme = dark\n",
+                              "/c/<k>.cfg");
   f.createdFiles = {"/out/<final>.html"};
   const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
   EXPECT_FALSE(Has(page, "<final>"));
@@ -347,7 +347,7 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
 }
 
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
-  const AnalyzerRequest r = Request(" /c: /gkt+");
+  const cli::AnalyzerRequest r = Request(" /c: /gkt+");
   const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
   const RunColours colours(m);
   const Text time = TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t");

@@ -30,8 +30,8 @@ TEST(ReadableName, MasksTheAlternateFontAndControls) {
   for (const auto& [in, out] : cases) EXPECT_EQ(stats::ReadableName(in), out);
 }
 
-AnalyzerRequest EveryOption() {
-  AnalyzerRequest r;
+cli::AnalyzerRequest EveryOption() {
+  cli::AnalyzerRequest r;
   r.demo = "/d/x.dem";
   r.openAll = r.openGraphs = r.openHtml = r.openLogs = r.html = r.noKillcharts = r.noClanInfo =
       r.singleDemo = r.weaponKillcharts = r.keepNullplayers = r.tempFolder = r.alignLeft = true;
@@ -69,7 +69,7 @@ TEST(OptionsInWords, NamesEveryOptionByItsCaption) {
 }
 
 TEST(OptionsInWords, NoOptionsLeavesOnlyTheConfigFile) {
-  AnalyzerRequest r;
+  cli::AnalyzerRequest r;
   EXPECT_EQ(OptionsInWords(r), std::vector<Text>{"Config file: (none named)"});
   r.logKinds = "h";
   r.graphKinds = "t";

@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kelbo::Text line(data, data + size);
   const auto isFile = [](const kelbo::Text& p) { return p.size() % 7 == 0; };
   const auto isFolder = [](const kelbo::Text& p) { return p.size() % 3 == 0; };
-  kelbo::AnalyzerRequest r;
+  kelbo::cli::AnalyzerRequest r;
   try {
-    r = kelbo::ParseAnalyzerCommandLine(line, isFile, isFolder);
-  } catch (const kelbo::CommandLineError& e) {
+    r = kelbo::cli::ParseAnalyzerCommandLine(line, isFile, isFolder);
+  } catch (const kelbo::cli::CommandLineError& e) {
     Check(*e.what() != '\0', "refused without a reason");
     return 0;
   }

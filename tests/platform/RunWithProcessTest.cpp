@@ -1,8 +1,8 @@
 // The Run action wired to the real process launcher and the recording analyzer: what a user
 // gets when pressing Run, down to the program that was started.
 
+#include "common/AnalyzerFacts.h"
 #include "core/AnalysisRun.h"
-#include "core/AnalyzerFacts.h"
 #include "core/CommandLine.h"
 #include "platform/StartAndWait.h"
 #include "settings/Settings.h"

@@ -1,6 +1,6 @@
 #include "platform/StartAndWait.h"
 
-#include "core/AnalyzerFacts.h"
+#include "common/AnalyzerFacts.h"
 
 #include "tests/support/Recording.h"
 #include "tests/support/Scoped.h"

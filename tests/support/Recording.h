@@ -3,7 +3,7 @@
 // Reading back what the recording analyzer (RecordingAnalyzer.cpp) received, and the few
 // process checks the tests around it need.
 
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <map>
 #include <optional>

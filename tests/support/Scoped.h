@@ -3,7 +3,7 @@
 // Small guards that the process tests use to change what a started program inherits and to
 // put everything back afterwards.
 
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <atomic>
 #include <cstdlib>
