@@ -42,6 +42,10 @@ class DemoCounter final : public demo::EventSink {
   struct Stint;
   void StartSection();
   void CloseSection();
+  void CloseStints(double end);  // time in game up to `end` for those still in
+  void CheckFrags();             // death messages against the scoreboard, warnings where apart
+  void FillVictimTables();
+  void AssignTeams();  // each player's team where the section has teams, and their totals
   int PlayerFor(const Text& name);  // a player without a slot, found or added
   void Score(int player, int value);
   void Apply(const Obituary& o);
