@@ -120,8 +120,10 @@ struct DemoCounter::Live {
   std::map<Text, std::map<int, int>> victimsByWeapon;
 };
 
-DemoCounter::DemoCounter(Text file, Options options) : file_(std::move(file)), options_(options) {
+DemoCounter::DemoCounter(Text file, Options options)
+    : file_(std::move(file)), options_(std::move(options)) {
   demo_.file = file_;
+  demo_.console = ConsoleLines(options_.spools);
 }
 
 DemoCounter::~DemoCounter() = default;
