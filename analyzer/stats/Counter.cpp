@@ -1,5 +1,6 @@
 #include "Counter.h"
 
+#include "Clock.h"
 #include "Names.h"
 #include "Obituary.h"
 #include "Teams.h"
@@ -421,7 +422,7 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
       Apply(r.obituary);
       kind = ConsoleLine::Kind::Obituary;
     } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
-      Warn("at " + MinutesAndSeconds(now_ - sectionStart_.value_or(now_)) +
+      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
            " a death message names no player the demo knows, so it is not counted: " +
            Plain(line.text));
     }

@@ -1,5 +1,6 @@
 // The counting on event sequences written here, each the shape a real demo has been seen to take.
 #include "analyzer/io/SpoolStore.h"
+#include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 namespace kelbo::stats {
 namespace {
@@ -508,12 +510,22 @@ TEST(ConsoleLines, ReadersSideBySideEachGetEveryLineInOrder) {
   }
 }
 
-TEST(MinutesAndSeconds, WholeSecondsCutAndNoTimeAsNought) {
-  const std::pair<double, Text> cases[] = {
-      {1107, "18:27"}, {59.9, "0:59"},      {0, "0:00"},    {7200, "120:00"},
-      {-5, "0:00"},    {0.0 / 0.0, "0:00"}, {1e30, "0:00"}, {1.0 / 0.0, "0:00"},
+// Every report shows times so: the log, the pages, the graphs and the console logs alike.
+TEST(Clock, MinutesHoursAndTenthsRoundedToTheLastDigitShown) {
+  const std::tuple<double, bool, Text> cases[] = {
+      {0, false, "0:00"},          {65.4, false, "1:05"},       {3725, false, "1:02:05"},
+      {21.25, true, "0:21.3"},     {59.96, true, "1:00.0"},     {-5, false, "0:00"},
+      {1.0 / 0.0, false, "0:00"},  {1e30, false, "2777:46:40"}, {1107, false, "18:27"},
+      {59.9, false, "1:00"},       {7200, false, "2:00:00"},    {0.0 / 0.0, false, "0:00"},
+      {3599.5, false, "1:00:00"},  {3599.94, true, "59:59.9"},  {3661.25, true, "1:01:01.3"},
+      {1.0 / 0.0, true, "0:00.0"}, {9.04, true, "0:09.0"},
   };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(MinutesAndSeconds(seconds), text) << seconds;
+  for (const auto& [seconds, tenths, text] : cases) {
+    EXPECT_EQ(Clock(seconds, tenths), text) << seconds << (tenths ? " with tenths" : "");
+    Text appended = "at ";
+    AppendClock(appended, seconds, tenths);
+    EXPECT_EQ(appended, "at " + text) << seconds;
+  }
 }
 
 }  // namespace kelbo::stats

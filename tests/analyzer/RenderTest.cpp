@@ -97,16 +97,6 @@ TEST(Num, RoundsAsTheExactValueDoes) {
   }
 }
 
-TEST(Clock, MinutesHoursAndTenths) {
-  const std::tuple<double, bool, Text> cases[] = {
-      {0, false, "0:00"},         {65.4, false, "1:05"},       {3725, false, "1:02:05"},
-      {21.25, true, "0:21.3"},    {59.96, true, "1:00.0"},     {-5, false, "0:00"},
-      {1.0 / 0.0, false, "0:00"}, {1e30, false, "2777:46:40"},
-  };
-  for (const auto& [seconds, tenths, text] : cases)
-    EXPECT_EQ(Clock(seconds, tenths), text) << seconds;
-}
-
 TEST(DisplayRuns, SplitsTheAlternateFontIntoItsOwnRuns) {
   const auto runs = DisplayRuns("ab\xC3\xE4\x12x");
   ASSERT_EQ(runs.size(), 3u);
