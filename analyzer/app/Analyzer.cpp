@@ -7,6 +7,7 @@
 #include "analyzer/demo/DemoReader.h"
 #include "analyzer/io/Folder.h"
 #include "analyzer/io/OutputFiles.h"
+#include "analyzer/io/SpoolStore.h"
 #include "analyzer/render/ConsoleText.h"
 #include "analyzer/render/Json.h"
 #include "analyzer/render/Outputs.h"
@@ -59,7 +60,7 @@ OutputKind OpeningKind(const PlannedFile& f) {
 
 // One pass over the file: the reader's summary for the pages, the count for everything else.
 stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nullptr) {
-  stats::DemoCounter counter(path, {keepConsole});
+  stats::DemoCounter counter(path, {keepConsole, std::make_shared<io::TemporaryFileSpools>()});
   const DemoInfo info = ReadDemoFile(path, &counter);
   if (summary) *summary = info;
   return counter.Finish();

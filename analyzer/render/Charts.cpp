@@ -3,6 +3,7 @@
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Shown.h"
+#include "analyzer/stats/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -428,10 +429,11 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   const auto X = [&](double t) { return left + plotW * t / total; };
   const auto Y = [&](double f) { return top + plotH * (high - f) / std::max(1, high - low); };
 
-  Text description = "Frags over " + Clock(total) + ".";
+  Text description = "Frags over " + stats::Clock(total) + ".";
   if (mapStarts.size() > 1) {
     description += " Maps:";
-    for (const auto& [t, map] : mapStarts) description += " " + map + " from " + Clock(t) + ";";
+    for (const auto& [t, map] : mapStarts)
+      description += " " + map + " from " + stats::Clock(t) + ";";
   }
   for (const Line& l : lines)
     description += " " + l.name + " ends at " + std::to_string(l.last) + ".";
@@ -465,7 +467,7 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                   {"y", Num(top + plotH + 18)},
                   {"text-anchor", "middle"},
                   {"font-size", "11"}},
-                 Clock(t));
+                 stats::Clock(t));
   }
   svg.Empty("line", {{"class", "axis"},
                      {"x1", Num(left)},

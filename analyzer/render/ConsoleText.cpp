@@ -1,27 +1,13 @@
 #include "ConsoleText.h"
 
 #include "PlainText.h"
+#include "analyzer/stats/Clock.h"
 
 #include <ostream>
 #include <sstream>
 
 namespace kelbo::render {
 namespace {
-
-// "[m:ss.t]", appended to `out`.
-void AppendStamp(Text& out, double seconds) {
-  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
-  const long tenths = static_cast<long>(seconds * 10);
-  const long secondsOfMinute = tenths / 10 % 60;
-  out += '[';
-  out += std::to_string(tenths / 600);
-  out += ':';
-  out += static_cast<char>('0' + secondsOfMinute / 10);
-  out += static_cast<char>('0' + secondsOfMinute % 10);
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
-  out += ']';
-}
 
 const char* Mark(stats::ConsoleLine::Kind kind) {
   switch (kind) {
@@ -55,7 +41,9 @@ void WriteConsoleText(std::ostream& out, const stats::Match& match) {
     first = false;
     piece += "Console of " + EscapedControls(d.file) + "\n";
     d.console.ForEach([&piece, &spill](const stats::ConsoleLine& line) {
-      AppendStamp(piece, line.time);
+      piece += '[';
+      stats::AppendClock(piece, line.time, true);
+      piece += ']';
       piece += Mark(line.kind);
       AppendReadableText(piece, line.text);
       piece += '\n';

@@ -2,8 +2,6 @@
 
 #include "analyzer/render/PlainText.h"
 
-#include <cmath>
-
 namespace kelbo::render {
 
 std::vector<TextRun> DisplayRuns(const Text& raw) {
@@ -47,36 +45,5 @@ void WriteRuns(MarkupWriter& w, std::string_view raw) {
 }
 
 Text PlainText(const Text& raw) { return ReadableText(raw); }
-
-void AppendClock(Text& out, double seconds, bool tenths) {
-  // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  if (seconds > 1e7) seconds = 1e7;
-  const long tenthsTotal = std::lround(seconds * 10);
-  const long whole = tenths ? tenthsTotal / 10 : std::lround(seconds);
-  const auto twoDigits = [&out](long n) {
-    out += static_cast<char>('0' + n / 10);
-    out += static_cast<char>('0' + n % 10);
-  };
-  if (whole >= 3600) {
-    out += std::to_string(whole / 3600);
-    out += ':';
-    twoDigits(whole / 60 % 60);
-  } else {
-    out += std::to_string(whole / 60);
-  }
-  out += ':';
-  twoDigits(whole % 60);
-  if (tenths) {
-    out += '.';
-    out += static_cast<char>('0' + tenthsTotal % 10);
-  }
-}
-
-Text Clock(double seconds, bool tenths) {
-  Text out;
-  AppendClock(out, seconds, tenths);
-  return out;
-}
 
 }  // namespace kelbo::render

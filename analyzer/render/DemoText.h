@@ -29,9 +29,4 @@ void WriteRuns(MarkupWriter& w, std::string_view raw);
 // sorting and the colour assignment.
 Text PlainText(const Text& raw);
 
-// "4:05", "1:02:03"; with tenths for the console log's time stamps ("4:05.3").
-Text Clock(double seconds, bool tenths = false);
-// The same, appended to `out`.
-void AppendClock(Text& out, double seconds, bool tenths = false);
-
 }  // namespace kelbo::render

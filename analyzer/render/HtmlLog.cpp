@@ -3,6 +3,7 @@
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
+#include "analyzer/stats/Clock.h"
 
 #include <ostream>
 #include <sstream>
@@ -73,7 +74,7 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
         std::string_view text = line.text;
         while (!text.empty() && (text[0] == '\x01' || text[0] == '\x02')) text.remove_prefix(1);
         clock.clear();
-        AppendClock(clock, line.time, true);
+        stats::AppendClock(clock, line.time, true);
         w.Raw("<li class=\"l-")
             .Raw(kKinds[k])
             .Raw("\"><span class=\"ts\">")

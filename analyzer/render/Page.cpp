@@ -9,6 +9,7 @@
 #include "analyzer/render/Shown.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
+#include "analyzer/stats/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,12 +211,12 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
     part["title"] = RunsValue(demoCount > 1 ? std::to_string(demoCount) + " demos together"
                                             : std::to_string(sectionCount) + " maps together");
     chips.push_back(Chip("Maps", std::to_string(sectionCount)));
-    chips.push_back(Chip("Duration", Clock(combinedDuration)));
+    chips.push_back(Chip("Duration", stats::Clock(combinedDuration)));
   } else {
     part["heading"] = RunsValue(s.map.empty() ? Text("(no map)") : s.map);
     part["title"] = RunsValue(s.title);
     chips.push_back(Chip("Format", FormatWithProtocol(*demo)));
-    chips.push_back(Chip("Duration", Clock(s.duration)));
+    chips.push_back(Chip("Duration", stats::Clock(s.duration)));
     if (!s.gameFolder.empty()) chips.push_back(Chip("Game", PlainText(s.gameFolder)));
     if (demoCount > 1) chips.push_back(Chip("Demo", FileName(demo->file)));
   }

@@ -1,7 +1,7 @@
 #include "TextLog.h"
 
 #include "PlainText.h"
-#include "analyzer/stats/Names.h"
+#include "analyzer/stats/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +55,7 @@ Text Scoreboard(const Section& s) {
     rows.push_back({ReadableText(p.name) + (p.team.empty() ? "" : " (" + p.team + ")"), frags,
                     std::to_string(p.kills), std::to_string(p.deaths), std::to_string(p.suicides),
                     std::to_string(p.teamKills), Percent(p.Efficiency()),
-                    stats::MinutesAndSeconds(p.secondsInGame)});
+                    stats::Clock(p.secondsInGame)});
   }
   Text out = "Scoreboard\n" + Table(rows);
   if (unslotted) out += "  * no scoreboard value: frags from the death messages\n";
@@ -172,7 +172,7 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNot
       const Section& s = demo.sections[i];
       out += "\n-- Section " + std::to_string(i + 1) + ": " + ReadableText(s.map);
       if (!s.title.empty()) out += " (" + ReadableText(s.title) + ")";
-      out += ", " + stats::MinutesAndSeconds(s.duration) + " --\n";
+      out += ", " + stats::Clock(s.duration) + " --\n";
       out += "Map: " + ReadableText(s.map) + "\n";
       out += SectionText(s, notes);
       stream << out;
@@ -186,7 +186,7 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNot
   }();
   if (sections > 1) {
     out += "\n== Combined: " + ReadableText(match.combined.map) + ", " +
-           stats::MinutesAndSeconds(match.combined.duration) + " ==\n";
+           stats::Clock(match.combined.duration) + " ==\n";
     out += SectionText(match.combined, notes);
   }
   stream << out;

@@ -1,5 +1,6 @@
 #include "ConsoleLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -62,22 +63,13 @@ void ConsoleLines::push_back(const ConsoleLine& line) {
 }
 
 void ConsoleLines::WritePiece() {
-  // Another copy shares the file: this one takes its lines so far into a file of its own.
+  // Another copy shares the spool: this one takes its lines so far into a spool of its own.
   if (file_ && file_.use_count() > 1 && !OwnFile()) {
     MoveToMemory();
     return;
   }
-  if (!file_) {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) {
-      MoveToMemory();
-      return;
-    }
-    file_ = std::make_shared<File>(f);
-  }
-  std::FILE* f = file_->file;
-  if (std::fseek(f, 0, SEEK_END) != 0 ||
-      std::fwrite(piece_.data(), 1, piece_.size(), f) != piece_.size()) {
+  if (!file_ && store_) file_ = store_->Open();
+  if (!file_ || !file_->Append(piece_)) {
     MoveToMemory();
     return;
   }
@@ -88,25 +80,22 @@ void ConsoleLines::WritePiece() {
 }
 
 bool ConsoleLines::OwnFile() {
-  std::FILE* from = file_->file;
-  std::FILE* to = std::tmpfile();
-  if (to == nullptr) return false;
-  auto own = std::make_shared<File>(to);
-  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) return false;
+  std::shared_ptr<Spool> own = store_->Open();
+  if (!own) return false;
   Text buffer(kPieceBytes, '\0');
-  for (std::size_t left = fileBytes_; left > 0;) {
-    const std::size_t n = left < buffer.size() ? left : buffer.size();
-    if (std::fread(buffer.data(), 1, n, from) != n || std::fwrite(buffer.data(), 1, n, to) != n) {
+  for (std::size_t at = 0; at < fileBytes_;) {
+    const std::size_t n = std::min(fileBytes_ - at, buffer.size());
+    if (file_->ReadAt(at, buffer.data(), n) != n || !own->Append({buffer.data(), n})) {
       return false;
     }
-    left -= n;
+    at += n;
   }
   file_ = std::move(own);
   return true;
 }
 
-// No file could be made or written (a full disk): every line so far comes back, and the rest
-// stay here.
+// No spool could be made or written (no store, a full disk): every line so far comes back, and the
+// rest stay here.
 void ConsoleLines::MoveToMemory() {
   std::vector<ConsoleLine> lines;
   ForEach([&lines](const ConsoleLine& l) { lines.push_back(l); });
@@ -125,29 +114,14 @@ void ConsoleLines::ForEach(const std::function<void(const ConsoleLine&)>& f) con
   if (file_ && inFile_ > 0) {
     // Read back through a small window; a record cut at its end moves to the front and the
     // rest follows. Only a record longer than the window makes it grow.
-    // Other readers may share the file: each window is read from where this reader left off,
-    // holding the file only for that, and decoded once it is let go.
-    File& file = *file_;
-    std::fpos_t at;
-    bool readable = false;
-    {
-      const std::lock_guard<std::mutex> lock(file.guard);
-      readable = std::fseek(file.file, 0, SEEK_SET) == 0 && std::fgetpos(file.file, &at) == 0;
-    }
     std::size_t left = inFile_;
+    std::uint64_t at = 0;
     Text bytes(kReadBytes, '\0');
     std::size_t have = 0;
-    while (readable && left > 0) {
+    while (left > 0) {
       if (have == bytes.size()) bytes.resize(2 * bytes.size());
-      std::size_t got = 0;
-      {
-        const std::lock_guard<std::mutex> lock(file.guard);
-        readable = std::fsetpos(file.file, &at) == 0;
-        if (readable) {
-          got = std::fread(bytes.data() + have, 1, bytes.size() - have, file.file);
-          readable = std::fgetpos(file.file, &at) == 0;
-        }
-      }
+      const std::size_t got = file_->ReadAt(at, bytes.data() + have, bytes.size() - have);
+      at += got;
       have += got;
       const std::size_t used = DecodeRecords({bytes.data(), have}, 0, left, line, f);
       std::memmove(bytes.data(), bytes.data() + used, have - used);

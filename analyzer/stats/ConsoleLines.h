@@ -1,12 +1,11 @@
 #pragma once
 
+#include "analyzer/stats/SpoolStore.h"
 #include "common/Text.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kelbo::stats {
@@ -20,13 +19,15 @@ struct ConsoleLine {
 };
 
 // The demo's console lines. A long demo prints without end and the lines are only read again,
-// in order, to write the console logs: they wait in an unnamed temporary file, which the system
-// removes however the run ends, so memory stays flat; they reach it a piece of many lines at a
-// time. Where no such file can be made or written, they stay in memory. A copy has the same
-// lines and adds its own apart. The lines can be read in several threads at once, from this
-// object and its copies alike, as long as none adds lines meanwhile.
+// in order, to write the console logs: they wait in a spool of the store handed in, so memory
+// stays flat; they reach it a piece of many lines at a time. Without a store, or where no spool
+// can be made or written, they stay in memory. A copy has the same lines and adds its own
+// apart. The lines can be read in several threads at once, from this object and its copies
+// alike, as long as none adds lines meanwhile.
 class ConsoleLines final {
  public:
+  ConsoleLines() = default;
+  explicit ConsoleLines(std::shared_ptr<SpoolStore> store) : store_(std::move(store)) {}
   void push_back(const ConsoleLine& line);
   std::size_t size() const { return inFile_ + inPiece_ + memory_.size(); }
   bool empty() const { return size() == 0; }
@@ -35,26 +36,18 @@ class ConsoleLines final {
   void ForEach(const std::function<void(const ConsoleLine&)>& f) const;
 
  private:
-  // The temporary file, shared by the copies; its position is taken by one reader at a time.
-  struct File {
-    explicit File(std::FILE* f) : file(f) {}
-    ~File() { std::fclose(file); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    std::FILE* file;
-    std::mutex guard;
-  };
   void WritePiece();
   bool OwnFile();
   void MoveToMemory();
 
-  std::shared_ptr<File> file_;
-  std::size_t inFile_ = 0;           // lines in the file, the first ones
+  std::shared_ptr<SpoolStore> store_;
+  std::shared_ptr<Spool> file_;      // shared by the copies
+  std::size_t inFile_ = 0;           // lines in the spool, the first ones
   std::size_t fileBytes_ = 0;        // their records' bytes
   Text piece_;                       // the records of the lines after them, not yet written
   std::size_t inPiece_ = 0;          // lines in the piece
-  std::vector<ConsoleLine> memory_;  // every line, once no file can be used
-  bool noFile_ = false;              // the file could not be made or written
+  std::vector<ConsoleLine> memory_;  // every line, once no spool can be used
+  bool noFile_ = false;              // no spool could be made or written
   std::size_t counts_[4] = {0, 0, 0, 0};
 };
 

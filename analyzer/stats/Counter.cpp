@@ -1,7 +1,9 @@
 #include "Counter.h"
 
+#include "Clock.h"
 #include "Names.h"
 #include "Obituary.h"
+#include "Teams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +60,35 @@ std::vector<Text> WeaponOrder(DemoFormat game) {
   return order;
 }
 
+// The weapons that killed in the section: those of the game's texts in their order, then the
+// mods' own in the order of their names.
+std::vector<Text> WeaponsInOrder(const std::vector<Player>& players, DemoFormat game) {
+  std::set<Text> used;
+  for (const Player& p : players) {
+    for (const auto& [weapon, n] : p.killsByWeapon) used.insert(weapon);
+  }
+  std::vector<Text> weapons;
+  for (const Text& w : WeaponOrder(game)) {
+    if (used.erase(w)) weapons.push_back(w);
+  }
+  for (const Text& w : used) weapons.push_back(w);
+  return weapons;
+}
+
+// A closed section stays until the reports are written, and a long demo has many: none keeps
+// the room its lists grew into.
+void Shrink(Section& s) {
+  s.players.shrink_to_fit();
+  for (Player& p : s.players) {
+    p.timeline.shrink_to_fit();
+    p.killsByWeapon.shrink_to_fit();
+    p.deathsByWeapon.shrink_to_fit();
+    p.victimsByWeapon.shrink_to_fit();
+  }
+  s.weapons.shrink_to_fit();
+  s.warnings.shrink_to_fit();
+}
+
 }  // namespace
 
 // A scoreboard value and what the death messages had given the player when it came.
@@ -90,8 +121,10 @@ struct DemoCounter::Live {
   std::map<Text, std::map<int, int>> victimsByWeapon;
 };
 
-DemoCounter::DemoCounter(Text file, Options options) : file_(std::move(file)), options_(options) {
+DemoCounter::DemoCounter(Text file, Options options)
+    : file_(std::move(file)), options_(std::move(options)) {
   demo_.file = file_;
+  demo_.console = ConsoleLines(options_.spools);
 }
 
 DemoCounter::~DemoCounter() = default;
@@ -389,7 +422,7 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
       Apply(r.obituary);
       kind = ConsoleLine::Kind::Obituary;
     } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
-      Warn("at " + MinutesAndSeconds(now_ - sectionStart_.value_or(now_)) +
+      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
            " a death message names no player the demo knows, so it is not counted: " +
            Plain(line.text));
     }
@@ -480,9 +513,29 @@ void DemoCounter::CloseSection() {
   Section& s = demo_.sections.back();
   s.startTime = sectionStart_.value_or(0);
   s.duration = sectionStart_ ? std::max(0.0, sectionEnd_ - *sectionStart_) : 0.0;
-  const double end = std::max(now_, sectionEnd_);
   s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && teamKillSeen_);
-  const std::size_t count = s.players.size();
+  CloseStints(std::max(now_, sectionEnd_));
+  CheckFrags();
+  FillVictimTables();
+  s.weapons = WeaponsInOrder(s.players, format_);
+  AssignTeams();
+  Shrink(s);
+}
+
+void DemoCounter::CloseStints(double end) {
+  Section& s = demo_.sections.back();
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
+    for (Stint& st : live_[i].stints) {
+      if (!st.open) continue;
+      const double from = std::max(st.since, sectionStart_.value_or(end));
+      s.players[i].secondsInGame += std::max(0.0, end - from);
+      st.open = false;
+    }
+  }
+}
+
+void DemoCounter::CheckFrags() {
+  Section& s = demo_.sections.back();
   // Slots sharing a name are told apart by their scoreboard only: their death messages are
   // checked against the changes of all of them together.
   struct Shared {
@@ -491,9 +544,8 @@ void DemoCounter::CloseSection() {
     int first = -1;
   };
   std::map<Text, Shared> shared;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
     Player& p = s.players[i];
-    Live& l = live_[i];
     int boardChange = 0, deathsChange = 0;
     bool scored = false;
     Shared* group = nullptr;
@@ -502,12 +554,7 @@ void DemoCounter::CloseSection() {
       group = &shared[p.name];
       if (group->first < 0) group->first = static_cast<int>(i);
     }
-    for (Stint& st : l.stints) {
-      if (st.open) {
-        const double from = std::max(st.since, sectionStart_.value_or(end));
-        p.secondsInGame += std::max(0.0, end - from);
-        st.open = false;
-      }
+    for (const Stint& st : live_[i].stints) {
       if (!st.first) continue;
       Point last = *st.last;
       // Quake 2's own frag stat drops to 0 once the match is over: not a change of score.
@@ -538,17 +585,6 @@ void DemoCounter::CloseSection() {
            "), a difference of " + std::to_string(deathsChange - boardChange) +
            "; the scoreboard's number is shown" + HoleNote(s));
     }
-    p.victims.assign(count, 0);
-    for (const auto& [v, n] : l.victims) p.victims[v] = n;
-    for (const auto& [weapon, byVictim] : l.victimsByWeapon) {
-      std::vector<int>& row = p.victimsByWeapon[weapon];
-      row.assign(count, 0);
-      for (const auto& [v, n] : byVictim) row[v] = n;
-    }
-    if (s.teamplay && format_ == DemoFormat::Quake1 && p.pants >= 0 && p.pants < 14) {
-      p.team = kQuake1Colours[p.pants];
-    }
-    if (!s.teamplay) p.team.clear();
   }
   for (const auto& [name, group] : shared) {
     if (!group.earliest) continue;
@@ -560,44 +596,33 @@ void DemoCounter::CloseSection() {
          std::to_string(group.boardChange) + ", a difference of " +
          std::to_string(deathsChange - group.boardChange) + HoleNote(s));
   }
-  std::set<Text> used;
-  for (const Player& p : s.players) {
-    for (const auto& [weapon, n] : p.killsByWeapon) used.insert(weapon);
-  }
-  for (const Text& w : WeaponOrder(format_)) {
-    if (used.erase(w)) s.weapons.push_back(w);
-  }
-  for (const Text& w : used) s.weapons.push_back(w);
-  if (s.teamplay) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const Player& p = s.players[i];
-      if (p.team.empty() || p.spectator) continue;
-      auto t = std::find_if(s.teams.begin(), s.teams.end(),
-                            [&p](const Team& team) { return team.name == p.team; });
-      if (t == s.teams.end()) {
-        s.teams.push_back({});
-        t = s.teams.end() - 1;
-        t->name = p.team;
-        if (format_ == DemoFormat::Quake1) t->colour = p.pants;
-      }
-      t->members.push_back(static_cast<int>(i));
-      t->frags += p.ShownFrags();
-      t->kills += p.kills;
-      t->deaths += p.deaths;
-      t->teamKills += p.teamKills;
+}
+
+void DemoCounter::FillVictimTables() {
+  Section& s = demo_.sections.back();
+  const std::size_t count = s.players.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Player& p = s.players[i];
+    const Live& l = live_[i];
+    p.victims.assign(count, 0);
+    for (const auto& [v, n] : l.victims) p.victims[v] = n;
+    for (const auto& [weapon, byVictim] : l.victimsByWeapon) {
+      std::vector<int>& row = p.victimsByWeapon[weapon];
+      row.assign(count, 0);
+      for (const auto& [v, n] : byVictim) row[v] = n;
     }
   }
-  // A closed section stays until the reports are written, and a long demo has many: none
-  // keeps the room its lists grew into.
-  s.players.shrink_to_fit();
+}
+
+void DemoCounter::AssignTeams() {
+  Section& s = demo_.sections.back();
   for (Player& p : s.players) {
-    p.timeline.shrink_to_fit();
-    p.killsByWeapon.shrink_to_fit();
-    p.deathsByWeapon.shrink_to_fit();
-    p.victimsByWeapon.shrink_to_fit();
+    if (s.teamplay && format_ == DemoFormat::Quake1 && p.pants >= 0 && p.pants < 14) {
+      p.team = kQuake1Colours[p.pants];
+    }
+    if (!s.teamplay) p.team.clear();
   }
-  s.weapons.shrink_to_fit();
-  s.warnings.shrink_to_fit();
+  if (s.teamplay) s.teams = TeamTotals(s.players, format_ == DemoFormat::Quake1);
 }
 
 Demo DemoCounter::Finish() {

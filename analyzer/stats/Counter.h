@@ -2,6 +2,7 @@
 
 #include "Match.h"
 #include "Obituary.h"
+#include "SpoolStore.h"
 #include "analyzer/demo/DemoEvents.h"
 
 #include <map>
@@ -18,6 +19,8 @@ class DemoCounter final : public demo::EventSink {
  public:
   struct Options {
     bool keepConsole = true;  // keep every printed line for the console text
+    // Where the kept lines wait until the console logs are written; without one, in memory.
+    std::shared_ptr<SpoolStore> spools;
   };
   DemoCounter(Text file, Options options);
   explicit DemoCounter(Text file) : DemoCounter(std::move(file), Options{}) {}
@@ -42,6 +45,10 @@ class DemoCounter final : public demo::EventSink {
   struct Stint;
   void StartSection();
   void CloseSection();
+  void CloseStints(double end);  // time in game up to `end` for those still in
+  void CheckFrags();             // death messages against the scoreboard, warnings where apart
+  void FillVictimTables();
+  void AssignTeams();  // each player's team where the section has teams, and their totals
   int PlayerFor(const Text& name);  // a player without a slot, found or added
   void Score(int player, int value);
   void Apply(const Obituary& o);

@@ -21,7 +21,4 @@ constexpr char ReadableByte(char byte) {
 Text ReadableName(const Text& raw);
 void AppendReadable(Text& out, std::string_view raw);
 
-// "18:27" for 1107 seconds; "0:00" for anything that is no time.
-Text MinutesAndSeconds(double seconds);
-
 }  // namespace kelbo::stats

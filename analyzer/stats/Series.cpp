@@ -1,5 +1,7 @@
 #include "Series.h"
 
+#include "Teams.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -76,7 +78,6 @@ Text JoinedName(const Text& name, const std::vector<Alias>& aliases) {
 Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliases) {
   Section all;
   std::map<Text, int> index;
-  std::map<Text, int> teamIndex;
   const auto playerOf = [&](const Text& name) {
     const Text key = JoinedName(name, aliases);
     const auto [it, added] = index.emplace(key, static_cast<int>(all.players.size()));
@@ -170,22 +171,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     p.deathsByWeapon.shrink_to_fit();
     p.victimsByWeapon.shrink_to_fit();
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const Player& p = all.players[i];
-    if (!all.teamplay || p.team.empty() || p.spectator) continue;
-    const auto [it, added] = teamIndex.emplace(p.team, static_cast<int>(all.teams.size()));
-    if (added) {
-      Team t;
-      t.name = p.team;
-      all.teams.push_back(t);
-    }
-    Team& t = all.teams[it->second];
-    t.members.push_back(static_cast<int>(i));
-    t.frags += p.ShownFrags();
-    t.kills += p.kills;
-    t.deaths += p.deaths;
-    t.teamKills += p.teamKills;
-  }
+  if (all.teamplay) all.teams = TeamTotals(all.players, false);
   return all;
 }
 

@@ -1,11 +1,15 @@
 // The counting on event sequences written here, each the shape a real demo has been seen to take.
+#include "analyzer/io/SpoolStore.h"
+#include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
+#include <tuple>
 
 namespace kelbo::stats {
 namespace {
@@ -305,7 +309,106 @@ TEST(Counter, KeepsTheConsoleWithItsKindsAndTimes) {
   EXPECT_EQ(d.console.Count(ConsoleLine::Kind::Chat), 1u);
 }
 
+// Spools in memory that can be told to fail, and that say what reached them.
+class TestSpools final : public SpoolStore {
+ public:
+  TestSpools(bool opens, int appendsThatWork) : opens_(opens), appendsThatWork_(appendsThatWork) {}
+  std::unique_ptr<Spool> Open() override {
+    if (!opens_) return nullptr;
+    ++opened;
+    return std::make_unique<Kept>(*this);
+  }
+  int opened = 0;
+  std::size_t appended = 0;  // bytes taken by every spool together
+
+ private:
+  class Kept final : public Spool {
+   public:
+    explicit Kept(TestSpools& store) : store_(store) {}
+    bool Append(std::string_view bytes) override {
+      if (store_.appendsThatWork_-- <= 0) return false;
+      bytes_.append(bytes);
+      store_.appended += bytes.size();
+      return true;
+    }
+    std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) const override {
+      if (offset >= bytes_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+      std::memcpy(into, bytes_.data() + offset, n);
+      return n;
+    }
+
+   private:
+    TestSpools& store_;
+    Text bytes_;
+  };
+  bool opens_;
+  int appendsThatWork_;
+};
+
+std::shared_ptr<SpoolStore> TemporaryFiles() { return std::make_shared<io::TemporaryFileSpools>(); }
+
 }  // namespace
+
+// Where the store gives no spool, or its spool stops taking bytes, the lines stay in memory and
+// every one still comes back in order; where it works, all but the last piece are in the spool.
+TEST(ConsoleLines, WaitInTheStoreHandedInAndInMemoryWhereItFails) {
+  struct Case {
+    const char* what;
+    bool store, opens;
+    int appendsThatWork;
+    bool allButAPieceSpooled;
+  };
+  const Case cases[] = {
+      {"no store", false, false, 0, false},
+      {"a store that opens no spool", true, false, 0, false},
+      {"a spool that takes no piece", true, true, 0, false},
+      {"a spool that stops after two pieces", true, true, 2, false},
+      {"a spool that takes every piece", true, true, 1000, true},
+  };
+  std::vector<ConsoleLine> in;
+  std::size_t total = 0;
+  for (int i = 0; i < 5000; ++i) {
+    in.push_back({i * 0.1, static_cast<ConsoleLine::Kind>(i % 4),
+                  std::to_string(i) + Text(static_cast<std::size_t>(i % 61), 'y')});
+    total += in.back().text.size();
+  }
+  for (const Case& c : cases) {
+    const auto store = std::make_shared<TestSpools>(c.opens, c.appendsThatWork);
+    ConsoleLines lines = c.store ? ConsoleLines(store) : ConsoleLines();
+    for (const ConsoleLine& l : in) lines.push_back(l);
+    std::size_t n = 0, wrong = 0;
+    lines.ForEach([&](const ConsoleLine& l) {
+      if (n >= in.size() || l.text != in[n].text || l.kind != in[n].kind || l.time != in[n].time)
+        ++wrong;
+      ++n;
+    });
+    EXPECT_EQ(n, in.size()) << c.what;
+    EXPECT_EQ(wrong, 0u) << c.what;
+    EXPECT_EQ(lines.size(), in.size()) << c.what;
+    if (c.allButAPieceSpooled) {
+      EXPECT_EQ(store->opened, 1) << c.what;
+      EXPECT_GT(store->appended + 64 * 1024, total) << c.what;
+    }
+  }
+}
+
+// The counter hands its console lines to the store it was given.
+TEST(ConsoleLines, TheCounterKeepsTheDemosLinesInItsStore) {
+  const auto store = std::make_shared<TestSpools>(true, 1000);
+  DemoCounter counter("x.dem", {true, store});
+  demo::LevelStart start;
+  start.map = "dm6";
+  counter.OnLevelStart(start);
+  demo::PrintLine line;
+  line.text = Text(200, 'p');
+  for (int i = 0; i < 1000; ++i) counter.OnPrint(line);
+  const Demo d = counter.Finish();
+  EXPECT_EQ(d.console.size(), 1000u);
+  EXPECT_EQ(store->opened, 1);
+  EXPECT_GT(store->appended, 100000u);
+}
+
 // The lines wait outside memory and come back as they went in, bytes and all; a copy keeps
 // the lines it was made with while either adds more: whether the copy is made while the lines
 // are all still gathering, or after some reached the file, and whether what either adds then
@@ -324,7 +427,7 @@ TEST(ConsoleLines, ComeBackInOrderAndCopiesStayApart) {
     for (const std::size_t added : {std::size_t{16}, std::size_t{50000}}) {
       const Text where =
           std::to_string(in.size()) + " lines, then " + std::to_string(added) + " bytes a line";
-      ConsoleLines lines;
+      ConsoleLines lines(TemporaryFiles());
       for (const ConsoleLine& l : in) lines.push_back(l);
       ConsoleLines copy = lines;
       const Text mine(added, 'f'), theirs(added, 'c');
@@ -353,7 +456,7 @@ TEST(ConsoleLines, ComeBackInOrderAndCopiesStayApart) {
 TEST(ConsoleLines, ManyLinesComeBackWholeAcrossEveryPieceAndWindow) {
   // Lines of every length from 0 to 96 bytes: records fall across the pieces written to the
   // file and across the windows it is read back through.
-  ConsoleLines lines;
+  ConsoleLines lines(TemporaryFiles());
   std::vector<ConsoleLine> in;
   for (int i = 0; i < 6000; ++i) {
     in.push_back({i * 0.5, static_cast<ConsoleLine::Kind>(i % 4),
@@ -376,7 +479,7 @@ TEST(ConsoleLines, ManyLinesComeBackWholeAcrossEveryPieceAndWindow) {
 // file: every reader, of the lines or of a copy, gets every line whole and in order however
 // their reads of the file interleave.
 TEST(ConsoleLines, ReadersSideBySideEachGetEveryLineInOrder) {
-  ConsoleLines lines;
+  ConsoleLines lines(TemporaryFiles());
   std::vector<ConsoleLine> in;
   // About a megabyte: many pieces in the file, many windows to read it back through.
   for (int i = 0; i < 20000; ++i) {
@@ -407,12 +510,23 @@ TEST(ConsoleLines, ReadersSideBySideEachGetEveryLineInOrder) {
   }
 }
 
-TEST(MinutesAndSeconds, WholeSecondsCutAndNoTimeAsNought) {
-  const std::pair<double, Text> cases[] = {
-      {1107, "18:27"}, {59.9, "0:59"},      {0, "0:00"},    {7200, "120:00"},
-      {-5, "0:00"},    {0.0 / 0.0, "0:00"}, {1e30, "0:00"}, {1.0 / 0.0, "0:00"},
+// Every report shows times so: the log, the pages, the graphs and the console logs alike; a
+// time is cut after its last digit, never rounded up into the next second.
+TEST(Clock, MinutesHoursAndTenthsCutAfterTheLastDigitShown) {
+  const std::tuple<double, bool, Text> cases[] = {
+      {0, false, "0:00"},          {65.4, false, "1:05"},       {3725, false, "1:02:05"},
+      {21.25, true, "0:21.2"},     {59.96, true, "0:59.9"},     {-5, false, "0:00"},
+      {1.0 / 0.0, false, "0:00"},  {1e30, false, "2777:46:40"}, {1107, false, "18:27"},
+      {59.9, false, "0:59"},       {7200, false, "2:00:00"},    {0.0 / 0.0, false, "0:00"},
+      {3599.5, false, "59:59"},    {3599.94, true, "59:59.9"},  {3661.25, true, "1:01:01.2"},
+      {1.0 / 0.0, true, "0:00.0"}, {9.04, true, "0:09.0"},      {125.9, false, "2:05"},
   };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(MinutesAndSeconds(seconds), text) << seconds;
+  for (const auto& [seconds, tenths, text] : cases) {
+    EXPECT_EQ(Clock(seconds, tenths), text) << seconds << (tenths ? " with tenths" : "");
+    Text appended = "at ";
+    AppendClock(appended, seconds, tenths);
+    EXPECT_EQ(appended, "at " + text) << seconds;
+  }
 }
 
 }  // namespace kelbo::stats
