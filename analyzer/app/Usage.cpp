@@ -1,6 +1,6 @@
 #include "Usage.h"
 
-namespace kelbo {
+namespace kelbo::app {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::optional<Text> UsageAnswer(int argc, const char* const* argv) {
   return std::nullopt;
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::app

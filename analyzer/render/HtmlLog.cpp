@@ -18,9 +18,9 @@ Text FileName(const Text& path) {
 
 }  // namespace
 
-void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
+void WriteConsolePage(std::ostream& out, const RenderView& view) {
   static const stats::Match kNoMatch;
-  const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
+  const stats::Match& match = view.match != nullptr ? *view.match : kNoMatch;
   static const char* const kKinds[] = {"plain", "chat", "obituary", "centre"};
   static const char* const kLabels[] = {"", "chat", "death", "centre"};
   int counts[4] = {0, 0, 0, 0};
@@ -37,10 +37,10 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
                {"format", Text(FormatName(d.format)) + ", protocol " + std::to_string(d.protocol)},
                {"none", d.console.empty()}});
   }
-  Object page{{"title", facts.config.title},
-              {"charset", facts.charset},
-              {"theme", facts.config.theme},
-              {"alignLeft", facts.request.alignLeft},
+  Object page{{"title", view.title},
+              {"charset", view.charset},
+              {"theme", view.theme},
+              {"alignLeft", view.alignLeft},
               {"demos", demos},
               {"plains", counts[0]},
               {"chats", counts[1]},
@@ -90,9 +90,9 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
   tail.Render(out, {}, page);
 }
 
-Text BuildConsolePage(const RenderFacts& facts) {
+Text BuildConsolePage(const RenderView& view) {
   std::ostringstream out;
-  WriteConsolePage(out, facts);
+  WriteConsolePage(out, view);
   return std::move(out).str();
 }
 

@@ -1,6 +1,9 @@
-#include "Report.h"
+#include "RunView.h"
 
-namespace kelbo {
+#include "analyzer/render/PlainText.h"
+#include "core/AnalyzerFacts.h"
+
+namespace kelbo::app {
 namespace {
 
 Text Kinds(const Text& letters, const char* const* words, const char* alphabet) {
@@ -19,6 +22,26 @@ const char* const kLogWords[] = {"Kelbo", "Console", "HTML"};
 const char* const kGraphWords[] = {"Ways+Kills", "Kills/Time"};
 
 Text ValueOrNone(const Text& value) { return value.empty() ? "(empty)" : value; }
+
+// Which configuration was used: as the pages say it, and as the text log does.
+struct ConfigurationWords {
+  Text page, log;
+};
+
+ConfigurationWords ConfigurationInWords(const AnalyzerConfig& config) {
+  const Text shown = render::EscapedControls(config.path);
+  switch (config.source) {
+    case AnalyzerConfig::Source::NotNamed:
+      return {"No configuration file was named; the defaults were used.",
+              "no configuration file was named; defaults used"};
+    case AnalyzerConfig::Source::Missing:
+      return {config.path + " does not exist; the defaults were used.",
+              shown + " does not exist; defaults used"};
+    case AnalyzerConfig::Source::Read:
+      break;
+  }
+  return {config.path + " was read.", shown + " read"};
+}
 
 }  // namespace
 
@@ -53,4 +76,28 @@ std::vector<Text> OptionsInWords(const AnalyzerRequest& r) {
   return words;
 }
 
-}  // namespace kelbo
+render::RenderView ViewOf(const stats::Match& match, const AnalyzerRequest& request,
+                          const AnalyzerConfig& config, int chartType,
+                          const std::vector<Text>& files, const Text& charset) {
+  render::RenderView view;
+  view.match = &match;
+  view.chartType = chartType;
+  view.alignLeft = request.alignLeft;
+  view.victimTables = !request.noKillcharts;
+  view.teams = !request.noClanInfo;
+  view.victimTablesByWeapon = request.weaponKillcharts;
+  view.waysGraph = request.graphKinds.find(kind::kWaysKills) != Text::npos;
+  view.timeGraph = request.graphKinds.find(kind::kKillsTime) != Text::npos;
+  view.options = OptionsInWords(request);
+  view.title = config.title;
+  view.theme = config.theme;
+  const ConfigurationWords words = ConfigurationInWords(config);
+  view.configuration = words.page;
+  view.configurationInLog = words.log;
+  view.configNotes = config.notes;
+  view.files = files;
+  view.charset = charset;
+  return view;
+}
+
+}  // namespace kelbo::app
