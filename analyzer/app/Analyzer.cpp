@@ -9,13 +9,16 @@
 #include "analyzer/demo/DemoReader.h"
 #include "analyzer/demo/PipedSink.h"
 #include "analyzer/io/Folder.h"
-#include "analyzer/io/OutputFiles.h"
+#include "analyzer/io/Paths.h"
+#include "analyzer/io/Probes.h"
+#include "analyzer/io/StagedFiles.h"
 #include "analyzer/render/Outputs.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/PlainText.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Series.h"
 #include "core/AnalyzerFacts.h"
+#include "platform/OpenWithDesktop.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,7 +39,7 @@ AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
-    request = ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
+    request = ParseAnalyzerCommandLine(commandLine, io::IsRegularFile, io::IsFolder);
   } catch (const CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
@@ -44,9 +47,9 @@ AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
            "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
     throw Stopped{kExitBadCommandLine};
   }
-  if (!IsRegularFile(request.demo)) {
+  if (!io::IsRegularFile(request.demo)) {
     err << me << ": the demo file " << EscapedControls(request.demo)
-        << (PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
+        << (io::PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
       err << me
           << ": (an unknown option, or one out of its order, reads as part of the demo "
@@ -90,7 +93,7 @@ Counted Count(const AnalyzerRequest& request, std::ostream& err) {
     throw Stopped{kExitBadDemo};
   }
   try {
-    run.config = LoadConfig(request.configFile);
+    run.config = LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
   } catch (const ConfigError& e) {
     err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     throw Stopped{kExitBadConfig};
@@ -100,11 +103,11 @@ Counted Count(const AnalyzerRequest& request, std::ostream& err) {
 
   // The other demos of the series count too; one that cannot be read is left out, said so.
   if (!request.singleDemo) {
-    const Text folder = FolderOf(request.demo);
+    const Text folder = io::FolderOf(request.demo);
     const std::vector<Text> members =
-        stats::SeriesMembers(FileNameOf(request.demo), FolderEntries(folder));
+        stats::SeriesMembers(io::FileNameOf(request.demo), io::FolderEntries(folder));
     for (std::size_t i = 1; i < members.size(); ++i) {
-      const Text path = JoinPath(folder, members[i]);
+      const Text path = io::JoinPath(folder, members[i]);
       try {
         match.demos.push_back(CountDemo(path, keepConsole));
       } catch (const std::exception& e) {
@@ -133,12 +136,12 @@ void Select(stats::Match& match, const AnalyzerRequest& request, const OptionVal
 // The files asked for, in the demo's folder or the temporary one; none may be the demo.
 std::vector<PlannedOutput> Plan(const AnalyzerRequest& request, const AnalyzerConfig& config,
                                 std::ostream& err) {
-  const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
+  const Text folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
   const std::vector<PlannedOutput> files =
-      PlanOutputs(request, config.json, folder, FileStem(request.demo));
+      PlanOutputs(request, config.json, folder, io::FileStem(request.demo));
   for (const PlannedOutput& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
-    if (SameFile(f.path, request.demo)) {
+    if (io::SameFile(f.path, request.demo)) {
       err << kAnalyzerFileName << ": the result file " << EscapedControls(f.path)
           << " would replace the demo itself; no result file was written\n";
       throw Stopped{kExitWriteFailed};
@@ -154,7 +157,7 @@ void Write(const std::vector<PlannedOutput>& files, const Counted& run,
   std::vector<Text> paths;
   for (const PlannedOutput& f : files) paths.push_back(f.path);
   render::RenderView view =
-      ViewOf(run.match, request, run.config, run.values.chartType, paths, LocalCharsetName());
+      ViewOf(run.match, request, run.config, run.values.chartType, paths, io::LocalCharsetName());
   // One set of colours for the page and the graphs alike, worked out once.
   std::optional<render::RunColours> colours;
   const bool coloured = std::any_of(files.begin(), files.end(), [](const PlannedOutput& f) {
@@ -164,12 +167,12 @@ void Write(const std::vector<PlannedOutput>& files, const Counted& run,
   if (coloured) view.colours = &colours.emplace(run.match);
   try {
     // The files are written side by side: the renderers only read the match and the view.
-    std::vector<StagedFiles::Output> outputs;
+    std::vector<io::StagedFiles::Output> outputs;
     for (const PlannedOutput& f : files) {
       outputs.push_back(
           {f.path, [&view, &f](std::ostream& o) { render::WriteOutput(o, f.what, view); }});
     }
-    StagedFiles staged;
+    io::StagedFiles staged;
     staged.AddTogether(outputs);
     staged.Commit();
   } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "OutputPlan.h"
 
-#include "analyzer/io/OutputFiles.h"
+#include "analyzer/io/Paths.h"
 #include "core/AnalyzerFacts.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ std::vector<PlannedOutput> PlanOutputs(const AnalyzerRequest& request, bool json
   std::vector<PlannedOutput> planned;
   for (const render::OutputKind& kind : render::kOutputs) {
     if (Asked(kind.what, request, json)) {
-      planned.push_back({kind.what, JoinPath(folder, stem + kind.suffix)});
+      planned.push_back({kind.what, io::JoinPath(folder, stem + kind.suffix)});
     }
   }
   return planned;

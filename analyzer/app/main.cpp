@@ -1,6 +1,6 @@
 #include "Usage.h"
 #include "analyzer/app/Analyzer.h"
-#include "analyzer/io/OutputFiles.h"
+#include "analyzer/cli/RawCommandLine.h"
 
 #include <exception>
 #include <iostream>

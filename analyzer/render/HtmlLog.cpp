@@ -1,5 +1,6 @@
 #include "HtmlLog.h"
 
+#include "analyzer/io/Paths.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
@@ -9,14 +10,6 @@
 #include <string_view>
 
 namespace kelbo::render {
-namespace {
-
-Text FileName(const Text& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 void WriteConsolePage(std::ostream& out, const RenderView& view) {
   static const stats::Match kNoMatch;
@@ -32,7 +25,7 @@ void WriteConsolePage(std::ostream& out, const RenderView& view) {
     }
     demos.push_back(
         Object{{"id", "d" + std::to_string(++n)},
-               {"file", FileName(d.file)},
+               {"file", io::FileNameOf(d.file)},
                {"path", d.file},
                {"format", Text(FormatName(d.format)) + ", protocol " + std::to_string(d.protocol)},
                {"none", d.console.empty()}});

@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include "analyzer/io/Paths.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
@@ -24,11 +25,6 @@ Text Percent(double share) {
 }
 
 Text Signed(int n) { return (n > 0 ? "+" : "") + std::to_string(n); }
-
-Text FileName(const Text& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == Text::npos ? path : path.substr(slash + 1);
-}
 
 Text FormatWithProtocol(const stats::Demo& demo) {
   return Text(FormatName(demo.format)) + ", protocol " + std::to_string(demo.protocol);
@@ -215,7 +211,7 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
     chips.push_back(Chip("Format", FormatWithProtocol(*demo)));
     chips.push_back(Chip("Duration", Clock(s.duration)));
     if (!s.gameFolder.empty()) chips.push_back(Chip("Game", PlainText(s.gameFolder)));
-    if (demoCount > 1) chips.push_back(Chip("Demo", FileName(demo->file)));
+    if (demoCount > 1) chips.push_back(Chip("Demo", io::FileNameOf(demo->file)));
   }
   chips.push_back(Chip(
       "Players",
@@ -425,12 +421,13 @@ void WriteResultPage(std::ostream& out, const RenderView& view, const InlineGrap
 
   List demos, warnings;
   for (const stats::Demo& d : match.demos) {
-    demos.push_back(Object{{"file", FileName(d.file)},
+    demos.push_back(Object{{"file", io::FileNameOf(d.file)},
                            {"path", d.file},
                            {"format", FormatWithProtocol(d)},
                            {"cutOff", d.cutOff}});
     for (const Text& w : d.warnings) {
-      warnings.push_back(Object{{"text", "The demo " + FileName(d.file) + " " + PlainText(w)}});
+      warnings.push_back(
+          Object{{"text", "The demo " + io::FileNameOf(d.file) + " " + PlainText(w)}});
     }
   }
   for (const Text& w : match.warnings) warnings.push_back(Object{{"text", PlainText(w)}});

@@ -1,4 +1,5 @@
 #include "analyzer/cli/ConfigFile.h"
+#include "analyzer/io/Probes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,11 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
   }
 }
 
+// The file read with the real file system's probes.
+AnalyzerConfig Load(const Text& path) {
+  return LoadConfig(path, io::PathExists, io::IsRegularFile);
+}
+
 class LoadConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,12 +72,12 @@ class LoadConfigTest : public ::testing::Test {
 };
 
 TEST_F(LoadConfigTest, EmptyPathMeansNoneNamed) {
-  EXPECT_EQ(LoadConfig("").source, AnalyzerConfig::Source::NotNamed);
+  EXPECT_EQ(Load("").source, AnalyzerConfig::Source::NotNamed);
 }
 
 TEST_F(LoadConfigTest, MissingFileMeansDefaults) {
   const Text path = (dir_ / "kelbo1.cfg").string();
-  const AnalyzerConfig c = LoadConfig(path);
+  const AnalyzerConfig c = Load(path);
   EXPECT_EQ(c.source, AnalyzerConfig::Source::Missing);
   EXPECT_EQ(c.path, path);
   EXPECT_EQ(c.title, AnalyzerConfig{}.title);
@@ -80,12 +86,12 @@ TEST_F(LoadConfigTest, MissingFileMeansDefaults) {
 TEST_F(LoadConfigTest, ExistingFileIsRead) {
   const Text path = (dir_ / "my config.cfg").string();
   std::ofstream(path) << "title = Finals\n";
-  const AnalyzerConfig c = LoadConfig(path);
+  const AnalyzerConfig c = Load(path);
   EXPECT_EQ(c.source, AnalyzerConfig::Source::Read);
   EXPECT_EQ(c.title, "Finals");
 }
 
-TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(LoadConfig(dir_.string()), ConfigError); }
+TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(Load(dir_.string()), ConfigError); }
 
 }  // namespace
 }  // namespace kelbo

@@ -8,6 +8,7 @@
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/cli/OptionValues.h"
+#include "analyzer/io/Probes.h"
 
 #include <fstream>
 #include <iostream>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         [](const Text&) { return true; });
     const stats::Match match = fixture::AsShown(
         fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
-    const AnalyzerConfig config = LoadConfig(request.configFile);
+    const AnalyzerConfig config = LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
     std::vector<app::PlannedOutput> planned;
     // The pages and graphs only: the fixture is for what a browser shows.
     for (const app::PlannedOutput& p : app::PlanOutputs(request, false, folder, stem)) {

@@ -323,6 +323,23 @@ TEST(ResultPage, SeriesShowsTheCombinedSectionFirstAndEveryWarning) {
   EXPECT_EQ(Count(page, "The demo is cut off (the last block announces"), 2u);
 }
 
+TEST(ResultPage, NamesEachDemoByTheSystemsPathRules) {
+  stats::Match match = fixture::RichMatch(true);
+#ifdef _WIN32
+  match.demos[1].file = "C:\\demos/cup\\final2.qwd";
+  const Text shown = "final2.qwd";
+#else
+  // A backslash is part of a file name here.
+  match.demos[1].file = "/demos/cup\\final2.qwd";
+  const Text shown = "cup\\final2.qwd";
+#endif
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(match, Request(" /h /c:")));
+  EXPECT_TRUE(Has(page, "Demo</span> " + shown)) << shown;
+  EXPECT_TRUE(Has(page, "The demo " + shown + " is cut off")) << shown;
+  const Text console = RenderOutput(Output::ConsolePage, ViewFor(match, Request(" /c: /lh")));
+  EXPECT_TRUE(Has(console, ">" + shown + "<")) << shown;
+}
+
 TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   fixture::SectionBuilder b;
   const int a = b.Add("Ann", 4, 4), c = b.Add("Cid", 13, 13);
