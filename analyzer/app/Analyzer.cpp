@@ -1,140 +1,115 @@
 #include "Analyzer.h"
 
-#include "analyzer/app/Opening.h"
+#include "analyzer/app/OutputPlan.h"
+#include "analyzer/app/RunView.h"
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
 #include "analyzer/cli/OptionValues.h"
+#include "analyzer/demo/DemoInput.h"
 #include "analyzer/demo/DemoReader.h"
+#include "analyzer/demo/PipedSink.h"
 #include "analyzer/io/Folder.h"
-#include "analyzer/io/OutputFiles.h"
+#include "analyzer/io/Paths.h"
+#include "analyzer/io/Probes.h"
 #include "analyzer/io/SpoolStore.h"
-#include "analyzer/render/ConsoleText.h"
-#include "analyzer/render/Json.h"
+#include "analyzer/io/StagedFiles.h"
 #include "analyzer/render/Outputs.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/PlainText.h"
-#include "analyzer/render/Report.h"
-#include "analyzer/render/TextLog.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Series.h"
 #include "common/AnalyzerFacts.h"
 #include "common/Switches.h"
+#include "platform/OpenWithDesktop.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
-namespace kelbo {
+namespace kelbo::app {
 namespace {
 
 using render::EscapedControls;
 
-enum class FileKind { Html, TextLog, Console, Json };
-
-struct PlannedFile {
-  FileKind kind;
-  Text path;
-  render::HtmlOutput html = render::HtmlOutput::ResultPage;  // which, for FileKind::Html
+// A stage that cannot go on has said why on the error stream; the run ends with `status`.
+struct Stopped {
+  int status;
 };
 
-OutputKind OpeningKind(const PlannedFile& f) {
-  switch (f.kind) {
-    case FileKind::Html:
-      switch (f.html) {
-        case render::HtmlOutput::ResultPage:
-          return OutputKind::ResultPage;
-        case render::HtmlOutput::WaysGraph:
-        case render::HtmlOutput::TimeGraph:
-          return OutputKind::Graph;
-        case render::HtmlOutput::ConsolePage:
-          return OutputKind::Log;
-      }
-      break;
-    case FileKind::TextLog:
-    case FileKind::Console:
-      return OutputKind::Log;
-    case FileKind::Json:
-      return OutputKind::Json;
-  }
-  return OutputKind::Log;
-}
-
-// One pass over the file: the reader's summary for the pages, the count for everything else.
-stats::Demo CountDemo(const Text& path, bool keepConsole, DemoInfo* summary = nullptr) {
-  stats::DemoCounter counter(path, {keepConsole, std::make_shared<io::TemporaryFileSpools>()});
-  const DemoInfo info = ReadDemoFile(path, &counter);
-  if (summary) *summary = info;
-  return counter.Finish();
-}
-
-Text ConfigInWords(const cli::AnalyzerConfig& config) {
-  switch (config.source) {
-    case cli::AnalyzerConfig::Source::NotNamed:
-      return "no configuration file was named; defaults used";
-    case cli::AnalyzerConfig::Source::Missing:
-      return EscapedControls(config.path) + " does not exist; defaults used";
-    case cli::AnalyzerConfig::Source::Read:
-      break;
-  }
-  return EscapedControls(config.path) + " read";
-}
-
-}  // namespace
-
-int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
+// The request and the demo it names, which must be a file.
+cli::AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
   const Text me = kAnalyzerFileName;
   cli::AnalyzerRequest request;
   try {
-    request = cli::ParseAnalyzerCommandLine(commandLine, IsRegularFile, IsFolder);
+    request = cli::ParseAnalyzerCommandLine(commandLine, io::IsRegularFile, io::IsFolder);
   } catch (const cli::CommandLineError& e) {
     err << me << ": " << EscapedControls(e.what()) << "\n"
         << "usage: " << me
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
            "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
-    return kExitBadCommandLine;
+    throw Stopped{kExitBadCommandLine};
   }
-  const Text shownDemo = EscapedControls(request.demo);
-
-  if (!IsRegularFile(request.demo)) {
-    err << me << ": the demo file " << shownDemo
-        << (PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
+  if (!io::IsRegularFile(request.demo)) {
+    err << me << ": the demo file " << EscapedControls(request.demo)
+        << (io::PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
       err << me
           << ": (an unknown option, or one out of its order, reads as part of the demo "
              "path)\n";
     }
-    return kExitBadDemo;
+    throw Stopped{kExitBadDemo};
   }
-  const bool wantConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos;
-  // The console text is kept for the text file and for the HTML console page alike.
-  const bool keepConsole = wantConsole || request.logKinds.find(kind::kHtmlLog) != Text::npos;
+  return request;
+}
+
+// One pass over the file, the counting on a thread of its own beside the reading.
+stats::Demo CountDemo(const Text& path, bool keepConsole) {
+  stats::DemoCounter counter(path, {keepConsole, std::make_shared<io::TemporaryFileSpools>()});
+  demo::FileSource source(path);
+  demo::PipedSink piped(counter);
+  demo::ReadDemoEvents(source, path, piped);
+  piped.Drain();
+  return counter.Finish();
+}
+
+struct Counted {
   stats::Match match;
-  DemoInfo summary;
+  cli::AnalyzerConfig config;
+  cli::OptionValues values;
+};
+
+// The named demo, the configuration, the option values and the rest of the series, in that
+// order: the first of them that fails decides the status.
+Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
+  const Text me = kAnalyzerFileName;
+  // The console text is kept for the text file and for the HTML console page alike.
+  const bool keepConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos ||
+                           request.logKinds.find(kind::kHtmlLog) != Text::npos;
+  Counted run;
+  stats::Match& match = run.match;
   try {
-    match.demos.push_back(CountDemo(request.demo, keepConsole, &summary));
+    match.demos.push_back(CountDemo(request.demo, keepConsole));
   } catch (const std::exception& e) {
-    err << me << ": cannot read the demo " << shownDemo << ": " << e.what() << "\n";
-    return kExitBadDemo;
+    err << me << ": cannot read the demo " << EscapedControls(request.demo) << ": " << e.what()
+        << "\n";
+    throw Stopped{kExitBadDemo};
   }
-  RunFacts facts;
-  facts.request = request;
-  facts.charset = LocalCharsetName();
   try {
-    facts.config = cli::LoadConfig(request.configFile);
+    run.config = cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
   } catch (const cli::ConfigError& e) {
     err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
-    return kExitBadConfig;
+    throw Stopped{kExitBadConfig};
   }
-
-  const cli::OptionValues values = cli::ReadOptionValues(request);
-  for (const Text& w : values.warnings) match.warnings.push_back(w);
+  run.values = cli::ReadOptionValues(request);
+  for (const Text& w : run.values.warnings) match.warnings.push_back(w);
 
   // The other demos of the series count too; one that cannot be read is left out, said so.
   if (!request.singleDemo) {
-    const Text folder = FolderOf(request.demo);
+    const Text folder = io::FolderOf(request.demo);
     const std::vector<Text> members =
-        stats::SeriesMembers(FileNameOf(request.demo), FolderEntries(folder));
+        stats::SeriesMembers(io::FileNameOf(request.demo), io::FolderEntries(folder));
     for (std::size_t i = 1; i < members.size(); ++i) {
-      const Text path = JoinPath(folder, members[i]);
+      const Text path = io::JoinPath(folder, members[i]);
       try {
         match.demos.push_back(CountDemo(path, keepConsole));
       } catch (const std::exception& e) {
@@ -144,10 +119,14 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     }
   }
   std::vector<stats::Alias> aliases;
-  for (const cli::AnalyzerConfig::Alias& a : facts.config.aliases)
-    aliases.push_back({a.from, a.to});
+  for (const cli::AnalyzerConfig::Alias& a : run.config.aliases) aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
-  facts.demo = summary;
+  return run;
+}
+
+// Only the players the request shows, in every section and the combined one.
+void Select(stats::Match& match, const cli::AnalyzerRequest& request,
+            const cli::OptionValues& values) {
   for (stats::Demo& d : match.demos) {
     for (stats::Section& s : d.sections) {
       s = stats::ShownPlayers(std::move(s), request.keepNullplayers, values.topPlayers);
@@ -155,100 +134,93 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   }
   match.combined =
       stats::ShownPlayers(std::move(match.combined), request.keepNullplayers, values.topPlayers);
+}
 
-  const Text folder = request.tempFolder ? TempFolder() : FolderOf(request.demo);
-  const Text stem = FileStem(request.demo);
-  std::vector<PlannedFile> files;
-  const auto html = render::PlanHtmlOutputs(request, folder, stem);
-  for (const auto& h : html) {
-    if (h.what == render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
-  }
-  if (request.logKinds.find(kind::kKelboLog) != Text::npos) {
-    files.push_back({FileKind::TextLog, JoinPath(folder, stem + ".log")});
-  }
-  if (wantConsole) files.push_back({FileKind::Console, JoinPath(folder, stem + "-console.txt")});
-  for (const auto& h : html) {
-    if (h.what != render::HtmlOutput::ResultPage) files.push_back({FileKind::Html, h.path, h.what});
-  }
-  if (facts.config.json) files.push_back({FileKind::Json, JoinPath(folder, stem + ".json")});
-  for (const PlannedFile& f : files) {
+// The files asked for, in the demo's folder or the temporary one; none may be the demo.
+std::vector<PlannedOutput> Plan(const cli::AnalyzerRequest& request,
+                                const cli::AnalyzerConfig& config, std::ostream& err) {
+  const Text folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
+  const std::vector<PlannedOutput> files =
+      PlanOutputs(request, config.json, folder, io::FileStem(request.demo));
+  for (const PlannedOutput& f : files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
-    if (SameFile(f.path, request.demo)) {
-      err << me << ": the result file " << EscapedControls(f.path)
+    if (io::SameFile(f.path, request.demo)) {
+      err << kAnalyzerFileName << ": the result file " << EscapedControls(f.path)
           << " would replace the demo itself; no result file was written\n";
-      return kExitWriteFailed;
-    }
-    facts.createdFiles.push_back(f.path);
-  }
-
-  // Warnings of the run and of each demo go to standard error as well; a section's own
-  // (frags that disagree, names it could not tell) only into the log.
-  std::vector<Text> runWarnings = match.warnings;
-  for (const stats::Demo& d : match.demos) {
-    for (const Text& w : d.warnings) {
-      runWarnings.push_back("the demo " + EscapedControls(d.file) + " " + w);
+      throw Stopped{kExitWriteFailed};
     }
   }
+  return files;
+}
 
-  render::RunNotes notes;
-  notes.title = facts.config.title;
-  notes.configuration = ConfigInWords(facts.config);
-  notes.configNotes = facts.config.notes;
-  notes.files = facts.createdFiles;
-  notes.victimTables = !request.noKillcharts;
-  notes.teams = !request.noClanInfo;
-  notes.victimTablesByWeapon = request.weaponKillcharts;
-  render::RenderFacts pages;
-  pages.match = &match;
-  pages.request = request;
-  pages.config = facts.config;
-  pages.createdFiles = facts.createdFiles;
-  pages.charset = facts.charset;
+// Every file at once, each into its temporary as it is made, never held whole; then all are
+// put in place together.
+void Write(const std::vector<PlannedOutput>& files, const Counted& run,
+           const cli::AnalyzerRequest& request, std::ostream& err) {
+  std::vector<Text> paths;
+  for (const PlannedOutput& f : files) paths.push_back(f.path);
+  render::RenderView view =
+      ViewOf(run.match, request, run.config, run.values.chartType, paths, io::LocalCharsetName());
   // One set of colours for the page and the graphs alike, worked out once.
   std::optional<render::RunColours> colours;
-  if (!html.empty()) pages.colours = &colours.emplace(match);
-  // Each file is written into its temporary as it is made, never held whole.
-  const auto write = [&](const PlannedFile& f, std::ostream& o) {
-    switch (f.kind) {
-      case FileKind::Html:
-        render::WriteHtmlOutput(o, f.html, pages);
-        return;
-      case FileKind::TextLog:
-        render::WriteKelboLog(o, match, notes);
-        return;
-      case FileKind::Console:
-        render::WriteConsoleText(o, match);
-        return;
-      case FileKind::Json:
-        render::WriteJson(o, match);
-        return;
-    }
-  };
-
+  const bool coloured = std::any_of(files.begin(), files.end(), [](const PlannedOutput& f) {
+    return f.what == render::Output::ResultPage || f.what == render::Output::WaysGraph ||
+           f.what == render::Output::TimeGraph;
+  });
+  if (coloured) view.colours = &colours.emplace(run.match);
   try {
-    // The files are written side by side: the renderers only read the match and the facts.
-    std::vector<StagedFiles::Output> outputs;
-    for (const PlannedFile& f : files) {
-      outputs.push_back({f.path, [&write, &f](std::ostream& o) { write(f, o); }});
+    // The files are written side by side: the renderers only read the match and the view.
+    std::vector<io::StagedFiles::Output> outputs;
+    for (const PlannedOutput& f : files) {
+      outputs.push_back(
+          {f.path, [&view, &f](std::ostream& o) { render::WriteOutput(o, f.what, view); }});
     }
-    StagedFiles staged;
+    io::StagedFiles staged;
     staged.AddTogether(outputs);
     staged.Commit();
   } catch (const std::exception& e) {
-    err << me << ": " << EscapedControls(e.what()) << "\n";
-    return kExitWriteFailed;
+    err << kAnalyzerFileName << ": " << EscapedControls(e.what()) << "\n";
+    throw Stopped{kExitWriteFailed};
   }
-  for (const Text& w : runWarnings) err << me << ": warning: " << w << "\n";
-  out << std::flush;
+}
 
-  std::vector<CreatedFile> created;
-  for (const PlannedFile& f : files) created.push_back({OpeningKind(f), f.path});
-  for (const Text& path : FilesToOpen(created, request)) {
+// Warnings of the run and of each demo go to standard error as well; a section's own (frags
+// that disagree, names it could not tell) only into the log.
+void Warn(const stats::Match& match, std::ostream& err) {
+  std::vector<Text> warnings = match.warnings;
+  for (const stats::Demo& d : match.demos) {
+    for (const Text& w : d.warnings)
+      warnings.push_back("the demo " + EscapedControls(d.file) + " " + w);
+  }
+  for (const Text& w : warnings) err << kAnalyzerFileName << ": warning: " << w << "\n";
+}
+
+void Open(const std::vector<PlannedOutput>& files, const cli::AnalyzerRequest& request,
+          std::ostream& err) {
+  for (const Text& path : FilesToOpen(files, request)) {
     if (!OpenWithDesktop(path)) {
-      err << me << ": note: no desktop opener could open " << EscapedControls(path) << "\n";
+      err << kAnalyzerFileName << ": note: no desktop opener could open " << EscapedControls(path)
+          << "\n";
     }
+  }
+}
+
+}  // namespace
+
+int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
+  try {
+    const cli::AnalyzerRequest request = Parse(commandLine, err);
+    Counted run = Count(request, err);
+    Select(run.match, request, run.values);
+    const std::vector<PlannedOutput> files = Plan(request, run.config, err);
+    Write(files, run, request, err);
+    Warn(run.match, err);
+    out << std::flush;
+    Open(files, request, err);
+  } catch (const Stopped& stopped) {
+    return stopped.status;
   }
   return kExitSuccess;
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::app

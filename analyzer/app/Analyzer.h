@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-namespace kelbo {
+namespace kelbo::app {
 
 // Exit statuses of kelbo1.exe.
 enum ExitStatus : int {
@@ -21,4 +21,4 @@ enum ExitStatus : int {
 // front end shows no one the analyzer's standard output.
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err);
 
-}  // namespace kelbo
+}  // namespace kelbo::app

@@ -3,7 +3,7 @@
 #include "common/AnalyzerFacts.h"
 #include "common/Switches.h"
 
-namespace kelbo {
+namespace kelbo::app {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::optional<Text> UsageAnswer(int argc, const char* const* argv) {
   return std::nullopt;
 }
 
-}  // namespace kelbo
+}  // namespace kelbo::app

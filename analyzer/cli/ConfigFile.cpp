@@ -1,7 +1,5 @@
 #include "ConfigFile.h"
 
-#include "analyzer/io/OutputFiles.h"
-
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -72,15 +70,15 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
   return config;
 }
 
-AnalyzerConfig LoadConfig(const Text& path) {
+AnalyzerConfig LoadConfig(const Text& path, const FileProbe& exists, const FileProbe& isFile) {
   AnalyzerConfig defaults;
   defaults.path = path;
   if (path.empty()) return defaults;
-  if (!PathExists(path)) {
+  if (!exists(path)) {
     defaults.source = AnalyzerConfig::Source::Missing;
     return defaults;
   }
-  if (!IsRegularFile(path)) throw ConfigError(path + ": not a regular file");
+  if (!isFile(path)) throw ConfigError(path + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ConfigError(path + ": cannot be opened");
   const Text contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analyzer/cli/CommandGrammar.h"
 #include "common/Text.h"
 
 #include <stdexcept>
@@ -40,7 +41,8 @@ class ConfigError final : public std::runtime_error {
 
 AnalyzerConfig ParseConfig(const Text& contents, const Text& path);
 
-// Reads the file at `path` if it exists; defaults otherwise, and for an empty path.
-AnalyzerConfig LoadConfig(const Text& path);
+// Reads the file at `path` if it exists; defaults otherwise, and for an empty path. The probes
+// tell whether a path exists at all and whether it is a regular file.
+AnalyzerConfig LoadConfig(const Text& path, const FileProbe& exists, const FileProbe& isFile);
 
 }  // namespace kelbo::cli

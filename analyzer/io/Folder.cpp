@@ -1,5 +1,7 @@
 #include "Folder.h"
 
+#include "Paths.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -7,14 +9,14 @@
 #include <sys/stat.h>
 #endif
 
-namespace kelbo {
+namespace kelbo::io {
 
 std::vector<Text> FolderEntries(const Text& folder) {
   std::vector<Text> names;
   const Text where = folder.empty() ? Text(".") : folder;
 #ifdef _WIN32
   WIN32_FIND_DATAA found;
-  const Text pattern = where + (where.back() == '\\' || where.back() == '/' ? "*" : "\\*");
+  const Text pattern = JoinPath(where, "*");
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
@@ -28,7 +30,7 @@ std::vector<Text> FolderEntries(const Text& folder) {
   while (const dirent* entry = readdir(dir)) {
     const Text name = entry->d_name;
     struct stat st;
-    const Text full = where + (where.back() == '/' ? "" : "/") + name;
+    const Text full = JoinPath(where, name);
     if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }
   closedir(dir);
@@ -36,13 +38,4 @@ std::vector<Text> FolderEntries(const Text& folder) {
   return names;
 }
 
-Text FileNameOf(const Text& path) {
-#ifdef _WIN32
-  const std::size_t at = path.find_last_of("\\/");
-#else
-  const std::size_t at = path.find_last_of('/');
-#endif
-  return at == Text::npos ? path : path.substr(at + 1);
-}
-
-}  // namespace kelbo
+}  // namespace kelbo::io

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/stats/Match.h"

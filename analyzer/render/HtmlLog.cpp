@@ -1,5 +1,6 @@
 #include "HtmlLog.h"
 
+#include "analyzer/io/Paths.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Templates.h"
@@ -10,18 +11,10 @@
 #include <string_view>
 
 namespace kelbo::render {
-namespace {
 
-Text FileName(const Text& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
-void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
+void WriteConsolePage(std::ostream& out, const RenderView& view) {
   static const stats::Match kNoMatch;
-  const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
+  const stats::Match& match = view.match != nullptr ? *view.match : kNoMatch;
   static const char* const kKinds[] = {"plain", "chat", "obituary", "centre"};
   static const char* const kLabels[] = {"", "chat", "death", "centre"};
   int counts[4] = {0, 0, 0, 0};
@@ -33,15 +26,15 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
     }
     demos.push_back(
         Object{{"id", "d" + std::to_string(++n)},
-               {"file", FileName(d.file)},
+               {"file", io::FileNameOf(d.file)},
                {"path", d.file},
                {"format", Text(FormatName(d.format)) + ", protocol " + std::to_string(d.protocol)},
                {"none", d.console.empty()}});
   }
-  Object page{{"title", facts.config.title},
-              {"charset", facts.charset},
-              {"theme", facts.config.theme},
-              {"alignLeft", facts.request.alignLeft},
+  Object page{{"title", view.title},
+              {"charset", view.charset},
+              {"theme", view.theme},
+              {"alignLeft", view.alignLeft},
               {"demos", demos},
               {"plains", counts[0]},
               {"chats", counts[1]},
@@ -91,9 +84,9 @@ void WriteConsolePage(std::ostream& out, const RenderFacts& facts) {
   tail.Render(out, {}, page);
 }
 
-Text BuildConsolePage(const RenderFacts& facts) {
+Text BuildConsolePage(const RenderView& view) {
   std::ostringstream out;
-  WriteConsolePage(out, facts);
+  WriteConsolePage(out, view);
   return std::move(out).str();
 }
 

@@ -1,90 +1,82 @@
 #include "Outputs.h"
 
 #include "analyzer/render/Charts.h"
+#include "analyzer/render/ConsoleText.h"
 #include "analyzer/render/HtmlLog.h"
-#include "analyzer/render/Palette.h"
-#include "common/Switches.h"
+#include "analyzer/render/Json.h"
+#include "analyzer/render/Page.h"
+#include "analyzer/render/TextLog.h"
 
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 namespace kelbo::render {
 namespace {
 
-Text Joined(const Text& folder, const Text& name) {
-  if (folder.empty()) return name;
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  return folder.back() == separator || folder.back() == '/' ? folder + name
-                                                            : folder + separator + name;
-}
-
-bool Has(const Text& letters, char c) { return letters.find(c) != Text::npos; }
-
 const char* kWaysTitle = "Ways+Kills: kills by weapon";
 const char* kTimeTitle = "Kills/Time: frags over the match";
 
 }  // namespace
 
-std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const cli::AnalyzerRequest& request,
-                                               const Text& folder, const Text& stem) {
-  std::vector<PlannedHtmlOutput> out;
-  if (request.html) out.push_back({HtmlOutput::ResultPage, Joined(folder, stem + ".html")});
-  if (Has(request.graphKinds, kind::kWaysKills)) {
-    out.push_back({HtmlOutput::WaysGraph, Joined(folder, stem + "-ways.svg")});
+const OutputKind& KindOf(Output what) {
+  for (const OutputKind& kind : kOutputs) {
+    if (kind.what == what) return kind;
   }
-  if (Has(request.graphKinds, kind::kKillsTime)) {
-    out.push_back({HtmlOutput::TimeGraph, Joined(folder, stem + "-time.svg")});
-  }
-  if (Has(request.logKinds, kind::kHtmlLog)) {
-    out.push_back({HtmlOutput::ConsolePage, Joined(folder, stem + "-console.html")});
-  }
-  return out;
+  return kOutputs[0];
 }
 
-void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts) {
+void WriteOutput(std::ostream& out, Output what, const RenderView& view) {
   static const stats::Match kNoMatch;
-  const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
-  std::optional<RunColours> own;
-  const RunColours& colours = ColoursOf(facts, match, own);
-  const cli::AnalyzerRequest& r = facts.request;
+  const stats::Match& match = view.match != nullptr ? *view.match : kNoMatch;
   switch (what) {
-    case HtmlOutput::ResultPage: {
-      // The graph token always ends in its "+": a graph that is written is shown here too.
-      InlineGraphs graphs;
-      if (Has(r.graphKinds, kind::kWaysKills)) {
-        graphs.ways = [&](std::ostream& o) {
-          WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle, &o);
-        };
-      }
-      if (Has(r.graphKinds, kind::kKillsTime)) {
-        graphs.time = [&](std::ostream& o) {
-          TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle, &o);
-        };
-      }
-      RenderFacts withColours = facts;
-      withColours.colours = &colours;
-      WriteResultPage(out, withColours, graphs);
+    case Output::TextLog:
+      WriteKelboLog(out, match, view);
       return;
-    }
-    case HtmlOutput::WaysGraph:
-      WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle, &out);
+    case Output::ConsoleText:
+      WriteConsoleText(out, match);
       return;
-    case HtmlOutput::TimeGraph:
-      TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle, &out);
+    case Output::Json:
+      WriteJson(out, match);
       return;
-    case HtmlOutput::ConsolePage:
-      WriteConsolePage(out, facts);
+    case Output::ConsolePage:
+      WriteConsolePage(out, view);
       return;
+    case Output::ResultPage:
+    case Output::WaysGraph:
+    case Output::TimeGraph:
+      break;
   }
+  std::optional<RunColours> own;
+  const RunColours& colours = ColoursOf(view, match, own);
+  if (what == Output::WaysGraph) {
+    WaysGraphSvg(match, colours, SvgWriter::Mode::File, kWaysTitle, &out);
+    return;
+  }
+  if (what == Output::TimeGraph) {
+    TimeGraphSvg(match, colours, SvgWriter::Mode::File, kTimeTitle, &out);
+    return;
+  }
+  // The graph token always ends in its "+": a graph that is written is shown here too.
+  InlineGraphs graphs;
+  if (view.waysGraph) {
+    graphs.ways = [&](std::ostream& o) {
+      WaysGraphSvg(match, colours, SvgWriter::Mode::Inline, kWaysTitle, &o);
+    };
+  }
+  if (view.timeGraph) {
+    graphs.time = [&](std::ostream& o) {
+      TimeGraphSvg(match, colours, SvgWriter::Mode::Inline, kTimeTitle, &o);
+    };
+  }
+  RenderView withColours = view;
+  withColours.colours = &colours;
+  WriteResultPage(out, withColours, graphs);
 }
 
-Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts) {
+Text RenderOutput(Output what, const RenderView& view) {
   std::ostringstream out;
-  WriteHtmlOutput(out, what, facts);
+  WriteOutput(out, what, view);
   return std::move(out).str();
 }
 

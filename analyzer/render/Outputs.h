@@ -1,32 +1,41 @@
 #pragma once
 
-#include "analyzer/render/Page.h"
+#include "analyzer/render/View.h"
 
 #include <iosfwd>
-#include <vector>
 
 namespace kelbo::render {
 
-// The HTML and SVG files a run can write.
-enum class HtmlOutput {
-  ResultPage,   // " /h": NAME.html
-  WaysGraph,    // " /g" with k: NAME-ways.svg
-  TimeGraph,    // " /g" with t: NAME-time.svg
-  ConsolePage,  // " /l" with h: NAME-console.html
+// The files a run can write.
+enum class Output { ResultPage, TextLog, ConsoleText, WaysGraph, TimeGraph, ConsolePage, Json };
+
+// Which of the opening switches opens a file: " /ah", " /al", " /ag"; " /a" opens every one
+// but those for programs.
+enum class OpenedBy { ResultPage, Logs, Graphs, Nothing };
+
+struct OutputKind {
+  Output what;
+  const char* suffix;  // after the demo's stem
+  OpenedBy openedBy;
 };
 
-struct PlannedHtmlOutput {
-  HtmlOutput what;
-  Text path;
+// Every output, in the order a run writes and opens them.
+inline constexpr OutputKind kOutputs[] = {
+    {Output::ResultPage, ".html", OpenedBy::ResultPage},
+    {Output::TextLog, ".log", OpenedBy::Logs},
+    {Output::ConsoleText, "-console.txt", OpenedBy::Logs},
+    {Output::WaysGraph, "-ways.svg", OpenedBy::Graphs},
+    {Output::TimeGraph, "-time.svg", OpenedBy::Graphs},
+    {Output::ConsolePage, "-console.html", OpenedBy::Logs},
+    {Output::Json, ".json", OpenedBy::Nothing},
 };
 
-// The files of these kinds the request asks for, in that order, in `folder` named after `stem`.
-std::vector<PlannedHtmlOutput> PlanHtmlOutputs(const cli::AnalyzerRequest& request,
-                                               const Text& folder, const Text& stem);
+const OutputKind& KindOf(Output what);
 
-// The contents of one of them. The result page shows the graphs this run writes inline.
-Text RenderHtmlOutput(HtmlOutput what, const RenderFacts& facts);
-// The same, written into `out` as it is made.
-void WriteHtmlOutput(std::ostream& out, HtmlOutput what, const RenderFacts& facts);
+// One output's contents, written into `out` as it is made. The result page shows the graphs
+// this run writes inline.
+void WriteOutput(std::ostream& out, Output what, const RenderView& view);
+// The same, whole.
+Text RenderOutput(Output what, const RenderView& view);
 
 }  // namespace kelbo::render

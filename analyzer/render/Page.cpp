@@ -1,11 +1,10 @@
 #include "Page.h"
 
-#include "analyzer/cli/OptionValues.h"
+#include "analyzer/io/Paths.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Palette.h"
-#include "analyzer/render/Report.h"
 #include "analyzer/render/Shown.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
@@ -27,11 +26,6 @@ Text Percent(double share) {
 }
 
 Text Signed(int n) { return (n > 0 ? "+" : "") + std::to_string(n); }
-
-Text FileName(const Text& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == Text::npos ? path : path.substr(slash + 1);
-}
 
 Text FormatWithProtocol(const stats::Demo& demo) {
   return Text(FormatName(demo.format)) + ", protocol " + std::to_string(demo.protocol);
@@ -218,7 +212,7 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
     chips.push_back(Chip("Format", FormatWithProtocol(*demo)));
     chips.push_back(Chip("Duration", stats::Clock(s.duration)));
     if (!s.gameFolder.empty()) chips.push_back(Chip("Game", PlainText(s.gameFolder)));
-    if (demoCount > 1) chips.push_back(Chip("Demo", FileName(demo->file)));
+    if (demoCount > 1) chips.push_back(Chip("Demo", io::FileNameOf(demo->file)));
   }
   chips.push_back(Chip(
       "Players",
@@ -242,9 +236,8 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
 // The section's standings and tables, written straight into the page: a long demo has many
 // sections and each has rows by the dozen.
 void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
-                      const RenderFacts& facts, const RunColours& colours,
+                      const RenderView& view, const RunColours& colours,
                       const std::vector<int>& shown) {
-  const cli::AnalyzerRequest& r = facts.request;
   if (shown.empty()) {
     w.Raw("\n<p class=\"note\">No player to show in this section.</p>\n");
     return;
@@ -323,7 +316,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       "or &minus;N beside them: the obituaries count that many more or fewer; * marks a player "
       "the scoreboard never listed. Efficiency is kills / (kills + deaths).</p>\n");
 
-  if (!r.noClanInfo && !s.teams.empty()) {
+  if (view.teams && !s.teams.empty()) {
     std::vector<const stats::Team*> teams;
     for (const stats::Team& t : s.teams) teams.push_back(&t);
     std::stable_sort(teams.begin(), teams.end(), [](const stats::Team* a, const stats::Team* b) {
@@ -359,9 +352,9 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     w.Raw("\n");
   }
 
-  WriteWeapons(w, s, shown, cli::ReadOptionValues(r).chartType, colours, id);
+  WriteWeapons(w, s, shown, view.chartType, colours, id);
 
-  if (r.noKillcharts) {
+  if (!view.victimTables) {
     w.Raw("\n\n\n");
     return;
   }
@@ -373,7 +366,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       "<p class=\"note\">Each row is a killer, each column a victim; the diagonal holds "
       "suicides, left out of the totals.</p>\n");
   bool anyWeaponChart = false;
-  if (r.weaponKillcharts) {
+  if (view.victimTablesByWeapon) {
     for (const auto& [weapon, total] : SectionWeaponTotals(s)) {
       if (total == 0) continue;
       // Only the players this weapon concerns, so each small chart stays small.
@@ -409,45 +402,33 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
   w.Raw(anyWeaponChart ? "</div>\n\n" : "\n\n");
 }
 
-Text ConfigurationInWords(const cli::AnalyzerConfig& config) {
-  switch (config.source) {
-    case cli::AnalyzerConfig::Source::NotNamed:
-      return "No configuration file was named; the defaults were used.";
-    case cli::AnalyzerConfig::Source::Missing:
-      return config.path + " does not exist; the defaults were used.";
-    case cli::AnalyzerConfig::Source::Read:
-      break;
-  }
-  return config.path + " was read.";
-}
-
 }  // namespace
 
-const RunColours& ColoursOf(const RenderFacts& facts, const stats::Match& match,
+const RunColours& ColoursOf(const RenderView& view, const stats::Match& match,
                             std::optional<RunColours>& own) {
-  return facts.colours != nullptr ? *facts.colours : own.emplace(match);
+  return view.colours != nullptr ? *view.colours : own.emplace(match);
 }
 
-void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGraphs& graphs) {
+void WriteResultPage(std::ostream& out, const RenderView& view, const InlineGraphs& graphs) {
   static const stats::Match kNoMatch;
-  const stats::Match& match = facts.match != nullptr ? *facts.match : kNoMatch;
+  const stats::Match& match = view.match != nullptr ? *view.match : kNoMatch;
   std::optional<RunColours> own;
-  const RunColours& colours = ColoursOf(facts, match, own);
-  const cli::AnalyzerRequest& r = facts.request;
+  const RunColours& colours = ColoursOf(view, match, own);
 
-  Object page{{"title", facts.config.title},
-              {"charset", facts.charset},
-              {"alignLeft", r.alignLeft},
-              {"theme", facts.config.theme}};
+  Object page{{"title", view.title},
+              {"charset", view.charset},
+              {"alignLeft", view.alignLeft},
+              {"theme", view.theme}};
 
   List demos, warnings;
   for (const stats::Demo& d : match.demos) {
-    demos.push_back(Object{{"file", FileName(d.file)},
+    demos.push_back(Object{{"file", io::FileNameOf(d.file)},
                            {"path", d.file},
                            {"format", FormatWithProtocol(d)},
                            {"cutOff", d.cutOff}});
     for (const Text& w : d.warnings) {
-      warnings.push_back(Object{{"text", "The demo " + FileName(d.file) + " " + PlainText(w)}});
+      warnings.push_back(
+          Object{{"text", "The demo " + io::FileNameOf(d.file) + " " + PlainText(w)}});
     }
   }
   for (const Text& w : match.warnings) warnings.push_back(Object{{"text", PlainText(w)}});
@@ -463,15 +444,15 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
   page["noSections"] = sectionCount == 0;
 
   List options, notes, files;
-  for (const Text& o : OptionsInWords(r)) options.push_back(Object{{"text", o}});
-  for (const Text& note : facts.config.notes) notes.push_back(Object{{"text", note}});
-  for (const Text& f : facts.createdFiles) files.push_back(Object{{"text", f}});
+  for (const Text& o : view.options) options.push_back(Object{{"text", o}});
+  for (const Text& note : view.configNotes) notes.push_back(Object{{"text", note}});
+  for (const Text& f : view.files) files.push_back(Object{{"text", f}});
   page["options"] = options;
-  page["configuration"] = ConfigurationInWords(facts.config);
+  page["configuration"] = view.configuration;
   page["configNotes"] = notes;
   page["hasConfigNotes"] = !notes.empty();
-  page["configTitle"] = facts.config.title;
-  page["configTheme"] = facts.config.theme;
+  page["configTitle"] = view.title;
+  page["configTheme"] = view.theme;
   page["files"] = files;
 
   // The template holds the page's frame and each section's head; the tables and pictures of
@@ -489,7 +470,7 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
                        SectionHead(s, d, id, shown, total, match.demos.size(), played.size()));
     {
       MarkupWriter w(out);
-      WriteSectionBody(w, s, id, facts, colours, shown);
+      WriteSectionBody(w, s, id, view, colours, shown);
     }
     sectionTail.Render(out, {&pageData}, {});
   };
@@ -520,9 +501,9 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
   tail.Render(out, {}, page);
 }
 
-Text BuildResultPage(const RenderFacts& facts, const InlineGraphs& graphs) {
+Text BuildResultPage(const RenderView& view, const InlineGraphs& graphs) {
   std::ostringstream out;
-  WriteResultPage(out, facts, graphs);
+  WriteResultPage(out, view, graphs);
   return std::move(out).str();
 }
 

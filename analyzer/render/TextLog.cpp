@@ -111,15 +111,15 @@ Text VictimTable(const Section& s, const Text& weapon) {
   return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows);
 }
 
-Text SectionText(const Section& s, const RunNotes& notes) {
+Text SectionText(const Section& s, const RenderView& view) {
   Text out;
   if (s.players.empty()) return "No players.\n";
   out += Scoreboard(s);
-  if (notes.teams && !s.teams.empty()) out += "\n" + Teams(s);
+  if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
   if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);
-  if (notes.victimTables) {
+  if (view.victimTables) {
     out += "\n" + VictimTable(s, {});
-    if (notes.victimTablesByWeapon) {
+    if (view.victimTablesByWeapon) {
       for (const Text& w : s.weapons) out += "\n" + VictimTable(s, w);
     }
   }
@@ -142,12 +142,12 @@ std::vector<Text> AllWarnings(const stats::Match& match) {
   return all;
 }
 
-void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNotes& notes) {
+void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RenderView& view) {
   // Written out section by section: the text of a long demo is never held whole.
-  Text out = "Kelbo analyzer: " + notes.title + "\n";
-  out += "Configuration: " + notes.configuration + "\n";
-  for (const Text& n : notes.configNotes) out += "  " + n + "\n";
-  for (const Text& f : notes.files) out += "Writes: " + EscapedControls(f) + "\n";
+  Text out = "Kelbo analyzer: " + view.title + "\n";
+  out += "Configuration: " + view.configurationInLog + "\n";
+  for (const Text& n : view.configNotes) out += "  " + n + "\n";
+  for (const Text& f : view.files) out += "Writes: " + EscapedControls(f) + "\n";
   const std::vector<Text> warnings = AllWarnings(match);
   if (!warnings.empty()) {
     out += "\nWarnings\n";
@@ -174,7 +174,7 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNot
       if (!s.title.empty()) out += " (" + ReadableText(s.title) + ")";
       out += ", " + stats::Clock(s.duration) + " --\n";
       out += "Map: " + ReadableText(s.map) + "\n";
-      out += SectionText(s, notes);
+      out += SectionText(s, view);
       stream << out;
       out.clear();
     }
@@ -187,14 +187,14 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const RunNot
   if (sections > 1) {
     out += "\n== Combined: " + ReadableText(match.combined.map) + ", " +
            stats::Clock(match.combined.duration) + " ==\n";
-    out += SectionText(match.combined, notes);
+    out += SectionText(match.combined, view);
   }
   stream << out;
 }
 
-Text BuildKelboLog(const stats::Match& match, const RunNotes& notes) {
+Text BuildKelboLog(const stats::Match& match, const RenderView& view) {
   std::ostringstream out;
-  WriteKelboLog(out, match, notes);
+  WriteKelboLog(out, match, view);
   return std::move(out).str();
 }
 

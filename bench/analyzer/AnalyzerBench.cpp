@@ -124,7 +124,7 @@ kelbo::Text CommandLine(const fs::path& demo, const fs::path& config) {
 double FullAnalysis(const fs::path& demo, const fs::path& config) {
   std::ostringstream out, err;
   const Clock::time_point start = Clock::now();
-  const int status = kelbo::RunAnalyzer(CommandLine(demo, config), out, err);
+  const int status = kelbo::app::RunAnalyzer(CommandLine(demo, config), out, err);
   const double s = Seconds(start);
   if (status != 0) {
     std::fprintf(stderr, "analysis failed (%d): %s\n", status, err.str().c_str());

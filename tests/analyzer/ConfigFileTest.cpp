@@ -1,4 +1,5 @@
 #include "analyzer/cli/ConfigFile.h"
+#include "analyzer/io/Probes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,11 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
   }
 }
 
+// The file read with the real file system's probes.
+cli::AnalyzerConfig Load(const Text& path) {
+  return cli::LoadConfig(path, io::PathExists, io::IsRegularFile);
+}
+
 class LoadConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,12 +72,12 @@ class LoadConfigTest : public ::testing::Test {
 };
 
 TEST_F(LoadConfigTest, EmptyPathMeansNoneNamed) {
-  EXPECT_EQ(cli::LoadConfig("").source, cli::AnalyzerConfig::Source::NotNamed);
+  EXPECT_EQ(Load("").source, cli::AnalyzerConfig::Source::NotNamed);
 }
 
 TEST_F(LoadConfigTest, MissingFileMeansDefaults) {
   const Text path = (dir_ / "kelbo1.cfg").string();
-  const cli::AnalyzerConfig c = cli::LoadConfig(path);
+  const cli::AnalyzerConfig c = Load(path);
   EXPECT_EQ(c.source, cli::AnalyzerConfig::Source::Missing);
   EXPECT_EQ(c.path, path);
   EXPECT_EQ(c.title, cli::AnalyzerConfig{}.title);
@@ -80,14 +86,12 @@ TEST_F(LoadConfigTest, MissingFileMeansDefaults) {
 TEST_F(LoadConfigTest, ExistingFileIsRead) {
   const Text path = (dir_ / "my config.cfg").string();
   std::ofstream(path) << "title = Finals\n";
-  const cli::AnalyzerConfig c = cli::LoadConfig(path);
+  const cli::AnalyzerConfig c = Load(path);
   EXPECT_EQ(c.source, cli::AnalyzerConfig::Source::Read);
   EXPECT_EQ(c.title, "Finals");
 }
 
-TEST_F(LoadConfigTest, AFolderIsRefused) {
-  EXPECT_THROW(cli::LoadConfig(dir_.string()), cli::ConfigError);
-}
+TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(Load(dir_.string()), cli::ConfigError); }
 
 }  // namespace
 }  // namespace kelbo

@@ -1,4 +1,7 @@
-#include "analyzer/io/OutputFiles.h"
+#include "analyzer/cli/RawCommandLine.h"
+#include "analyzer/io/Paths.h"
+#include "analyzer/io/Probes.h"
+#include "analyzer/io/StagedFiles.h"
 #include "tests/support/TestName.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +22,41 @@
 namespace kelbo {
 namespace {
 
+using namespace io;
 namespace fs = std::filesystem;
 
 struct PathCase {
-  Text path, folder, stem;
+  Text path, folder, name, stem;
 };
 
-TEST(Paths, FolderAndStem) {
+TEST(Paths, FolderNameAndStem) {
 #ifdef _WIN32
   const PathCase cases[] = {
-      {"C:\\Demos\\duel1.dem", "C:\\Demos", "duel1"},
-      {"C:\\duel1.dem", "C:\\", "duel1"},
-      {"C:\\My Demos\\final 2.qwd", "C:\\My Demos", "final 2"},
-      {"D:/mixed/x.y.dm2", "D:/mixed", "x.y"},
-      {"plain.dem", "", "plain"},
+      {"C:\\Demos\\duel1.dem", "C:\\Demos", "duel1.dem", "duel1"},
+      {"C:\\duel1.dem", "C:\\", "duel1.dem", "duel1"},
+      {"C:\\My Demos\\final 2.qwd", "C:\\My Demos", "final 2.qwd", "final 2"},
+      {"D:/mixed/x.y.dm2", "D:/mixed", "x.y.dm2", "x.y"},
+      {"D:/mixed\\both/x.dm2", "D:/mixed\\both", "x.dm2", "x"},
+      {"D:\\mixed/back.dem", "D:\\mixed", "back.dem", "back"},
+      {"plain.dem", "", "plain.dem", "plain"},
   };
 #else
   const PathCase cases[] = {
-      {"/home/u/demos/duel1.dem", "/home/u/demos", "duel1"},
-      {"/duel1.dem", "/", "duel1"},
-      {"/home/u/x /a/y.dem", "/home/u/x /a", "y"},
-      {"rel/x.y.dm2", "rel", "x.y"},
-      {"plain.dem", "", "plain"},
-      {"/d/.hidden", "/d", ".hidden"},
-      {"/d/noext", "/d", "noext"},
-      {"/d/back\\slash.dem", "/d", "back\\slash"},
+      {"/home/u/demos/duel1.dem", "/home/u/demos", "duel1.dem", "duel1"},
+      {"/duel1.dem", "/", "duel1.dem", "duel1"},
+      {"/home/u/x /a/y.dem", "/home/u/x /a", "y.dem", "y"},
+      {"rel/x.y.dm2", "rel", "x.y.dm2", "x.y"},
+      {"plain.dem", "", "plain.dem", "plain"},
+      {"/d/.hidden", "/d", ".hidden", ".hidden"},
+      {"/d/noext", "/d", "noext", "noext"},
+      // A backslash is a character of the name here, not a separator.
+      {"/d/back\\slash.dem", "/d", "back\\slash.dem", "back\\slash"},
+      {"back\\slash.dem", "", "back\\slash.dem", "back\\slash"},
   };
 #endif
   for (const PathCase& c : cases) {
     EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
     EXPECT_EQ(FileStem(c.path), c.stem) << c.path;
   }
 }
@@ -69,8 +78,8 @@ TEST(CommandLine, ArgumentsJoinedWithSingleBlanks) {
   char a1[] = "Dravlon/kelbo1.exe";
   char a2[] = "/c:";
   char* argv[] = {a0, a1, a2, nullptr};
-  EXPECT_EQ(RawCommandLine(3, argv), "/opt/Kelbo Dravlon/kelbo1.exe /c:");
-  EXPECT_EQ(RawCommandLine(1, argv), "/opt/Kelbo");
+  EXPECT_EQ(cli::RawCommandLine(3, argv), "/opt/Kelbo Dravlon/kelbo1.exe /c:");
+  EXPECT_EQ(cli::RawCommandLine(1, argv), "/opt/Kelbo");
 }
 
 TEST(TempFolderTest, FollowsTmpdirWithoutTrailingSlash) {

@@ -3,9 +3,12 @@
 //   kelbo_render_fixture FOLDER STEM single|series|plain "OPTION TOKENS"
 // (plain: the series with ordinary names, for pictures)
 #include "MatchFixture.h"
+#include "analyzer/app/OutputPlan.h"
+#include "analyzer/app/RunView.h"
 #include "analyzer/cli/CommandGrammar.h"
 #include "analyzer/cli/ConfigFile.h"
-#include "analyzer/render/Outputs.h"
+#include "analyzer/cli/OptionValues.h"
+#include "analyzer/io/Probes.h"
 
 #include <fstream>
 #include <iostream>
@@ -23,15 +26,22 @@ int main(int argc, char** argv) {
         [](const Text&) { return true; });
     const stats::Match match = fixture::AsShown(
         fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
-    render::RenderFacts facts;
-    facts.match = &match;
-    facts.request = request;
-    facts.config = cli::LoadConfig(request.configFile);
-    const auto planned = render::PlanHtmlOutputs(request, folder, stem);
-    for (const auto& p : planned) facts.createdFiles.push_back(p.path);
+    const cli::AnalyzerConfig config =
+        cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
+    std::vector<app::PlannedOutput> planned;
+    // The pages and graphs only: the fixture is for what a browser shows.
+    for (const app::PlannedOutput& p : app::PlanOutputs(request, false, folder, stem)) {
+      if (p.what != render::Output::TextLog && p.what != render::Output::ConsoleText) {
+        planned.push_back(p);
+      }
+    }
+    std::vector<Text> files;
+    for (const auto& p : planned) files.push_back(p.path);
+    const render::RenderView view =
+        app::ViewOf(match, request, config, cli::ReadOptionValues(request).chartType, files);
     for (const auto& p : planned) {
       std::ofstream out(p.path, std::ios::binary);
-      out << render::RenderHtmlOutput(p.what, facts);
+      out << render::RenderOutput(p.what, view);
       if (!out.flush()) {
         std::cerr << "cannot write " << p.path << "\n";
         return 5;

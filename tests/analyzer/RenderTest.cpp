@@ -1,7 +1,8 @@
 // The HTML pages and graphs from hand-built matches: what each option puts in or leaves out,
 // escaping, the players shown, colours and the opening rule.
 #include "MatchFixture.h"
-#include "analyzer/app/Opening.h"
+#include "analyzer/app/OutputPlan.h"
+#include "analyzer/app/RunView.h"
 #include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
@@ -35,6 +36,12 @@ cli::AnalyzerRequest Request(const Text& tokens) {
   return cli::ParseAnalyzerCommandLine(
       "kelbo1.exe /d/final.qwd" + tokens, [](const Text&) { return true; },
       [](const Text&) { return true; });
+}
+
+// What a run on these options shows the renderers.
+RenderView ViewFor(const stats::Match& m, const cli::AnalyzerRequest& r,
+                   const cli::AnalyzerConfig& config = {}, const std::vector<Text>& files = {}) {
+  return app::ViewOf(m, r, config, cli::ReadOptionValues(r).chartType, files);
 }
 
 TEST(SvgWriter, EscapesEveryAttributeValueAndText) {
@@ -165,10 +172,7 @@ TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
   }
   EXPECT_TRUE(Has(WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w"), reaper));
   EXPECT_TRUE(Has(TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t"), reaper));
-  RenderFacts f;
-  f.match = &m;
-  f.request = r;
-  EXPECT_TRUE(Has(RenderHtmlOutput(HtmlOutput::ResultPage, f), "--pc:" + reaper));
+  EXPECT_TRUE(Has(RenderOutput(Output::ResultPage, ViewFor(m, r)), "--pc:" + reaper));
 }
 
 TEST(QuakeColour, EveryRangeHasAColourAndOthersNone) {
@@ -187,9 +191,9 @@ struct OutputCase {
   std::vector<std::pair<Text, Text>> mustNot;  // (file, text)
 };
 
-TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
+TEST(Outputs, EachOptionTokenChangesWhatIsWritten) {
   const Text page = "final.html", ways = "final-ways.svg", time = "final-time.svg",
-             console = "final-console.html";
+             console = "final-console.html", log = "final.log", text = "final-console.txt";
   const Text hostile = "&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;";
   const OutputCase cases[] = {
       {" /h /c:",
@@ -242,21 +246,23 @@ TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
        {console},
        {{console, "l-chat"}, {console, "Reaper rides " + hostile + "&#39;s rocket"}},
        {{console, "<script"}, {console, "<b>"}}},
-      {" /h /c: /lic", {page}, {}, {}},
+      {" /h /c: /lic",
+       {page, log, text},
+       {{log, "Kelbo analyzer: Kelbo demo analysis\n"}, {text, "(chat)"}},
+       {{page, "<svg"}}},
       {" /c:", {}, {}, {}},
   };
   for (const OutputCase& c : cases) {
-    RenderFacts facts;
-    facts.request = Request(c.tokens);
-    const stats::Match match = fixture::AsShown(fixture::RichMatch(false), facts.request);
-    facts.match = &match;
-    const auto planned = PlanHtmlOutputs(facts.request, "/out", "final");
+    const cli::AnalyzerRequest request = Request(c.tokens);
+    const stats::Match match = fixture::AsShown(fixture::RichMatch(false), request);
+    const RenderView view = ViewFor(match, request);
+    const auto planned = app::PlanOutputs(request, false, "/out", "final");
     std::vector<Text> names;
     std::map<Text, Text> contents;
     for (const auto& p : planned) {
       ASSERT_TRUE(p.path.starts_with("/out")) << p.path;
       names.push_back(p.path.substr(p.path.find_last_of("/\\") + 1));
-      contents[names.back()] = RenderHtmlOutput(p.what, facts);
+      contents[names.back()] = RenderOutput(p.what, view);
     }
     EXPECT_EQ(names, c.files) << c.tokens;
     for (const auto& [file, text] : c.must)
@@ -268,13 +274,12 @@ TEST(HtmlOutputs, EachOptionTokenChangesWhatIsWritten) {
 
 TEST(ResultPage, EscapesTheConfigurationAndListsWhatItDidNotUnderstand) {
   const stats::Match match = fixture::RichMatch(false);
-  RenderFacts f;
-  f.match = &match;
-  f.request = Request(" /h /c:/c/<k>.cfg");
-  f.config = cli::ParseConfig("title = Cup <final> & \"friends\"\nfoo<b> = 1\ntheme = dark\n",
-                              "/c/<k>.cfg");
-  f.createdFiles = {"/out/<final>.html"};
-  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  const Text page = RenderOutput(
+      Output::ResultPage,
+      ViewFor(match, Request(" /h /c:/c/<k>.cfg"),
+              cli::ParseConfig("title = Cup <final> & \"friends\"\nfoo<b> = 1\ntheme = dark\n",
+                               "/c/<k>.cfg"),
+              {"/out/<final>.html"}));
   EXPECT_FALSE(Has(page, "<final>"));
   EXPECT_FALSE(Has(page, "foo<b>"));
   EXPECT_FALSE(Has(page, "<b>Dark"));
@@ -290,10 +295,7 @@ TEST(ResultPage, EscapesTheConfigurationAndListsWhatItDidNotUnderstand) {
 
 TEST(ResultPage, SeriesShowsTheCombinedSectionFirstAndEveryWarning) {
   const stats::Match match = fixture::RichMatch(true);
-  RenderFacts f;
-  f.match = &match;
-  f.request = Request(" /h /c:");
-  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(match, Request(" /h /c:")));
   const std::size_t all = page.find(">All maps</h2>"), dm6 = page.find(">dm6</h2>"),
                     e1m2 = page.find(">e1m2</h2>"), dm4 = page.find(">dm4</h2>");
   ASSERT_NE(all, Text::npos);
@@ -311,6 +313,23 @@ TEST(ResultPage, SeriesShowsTheCombinedSectionFirstAndEveryWarning) {
   EXPECT_EQ(Count(page, "The demo is cut off (the last block announces"), 2u);
 }
 
+TEST(ResultPage, NamesEachDemoByTheSystemsPathRules) {
+  stats::Match match = fixture::RichMatch(true);
+#ifdef _WIN32
+  match.demos[1].file = "C:\\demos/cup\\final2.qwd";
+  const Text shown = "final2.qwd";
+#else
+  // A backslash is part of a file name here.
+  match.demos[1].file = "/demos/cup\\final2.qwd";
+  const Text shown = "cup\\final2.qwd";
+#endif
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(match, Request(" /h /c:")));
+  EXPECT_TRUE(Has(page, "Demo</span> " + shown)) << shown;
+  EXPECT_TRUE(Has(page, "The demo " + shown + " is cut off")) << shown;
+  const Text console = RenderOutput(Output::ConsolePage, ViewFor(match, Request(" /c: /lh")));
+  EXPECT_TRUE(Has(console, ">" + shown + "<")) << shown;
+}
+
 TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   fixture::SectionBuilder b;
   const int a = b.Add("Ann", 4, 4), c = b.Add("Cid", 13, 13);
@@ -319,10 +338,7 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   b.Suicide(a, 10, false);
   b.Suicide(a, 11, true);
   const stats::Match m = fixture::OneSection(b.s);
-  RenderFacts f;
-  f.match = &m;
-  f.request = Request(" /h /w /c:");
-  const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /w /c:")));
   for (const char* text :
        {"title=\"Ann killed Cid 3 times\">3</td>", "title=\"Cid killed Ann 1 time\">1</td>",
         "title=\"Ann killed themself 2 times\">2</td>",
@@ -384,10 +400,7 @@ TEST(Graphs, EveryEndLabelOfTheTimeGraphStaysInThePicture) {
 
 TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
   const stats::Match m = fixture::RichMatch(false);
-  RenderFacts f;
-  f.match = &m;
-  f.request = Request(" /c: /lh");
-  const Text log = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
+  const Text log = RenderOutput(Output::ConsolePage, ViewFor(m, Request(" /c: /lh")));
   EXPECT_FALSE(Has(log, "<script"));
   EXPECT_FALSE(Has(log, "<b>no re"));
   for (const char* text : {"<li class=\"l-chat\"><span class=\"ts\">0:21.2</span><span "
@@ -405,8 +418,7 @@ TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
     if (first.size() < 8) first.push_back(l);
   });
   quiet.demos[0].console = first;
-  f.match = &quiet;
-  const Text plain = RenderHtmlOutput(HtmlOutput::ConsolePage, f);
+  const Text plain = RenderOutput(Output::ConsolePage, ViewFor(quiet, Request(" /c: /lh")));
   EXPECT_TRUE(Has(plain, "Other lines (8)"));
   for (const char* absent : {"id=\"show-chat\"", "id=\"show-obituary\"", "id=\"show-centre\""}) {
     EXPECT_FALSE(Has(plain, absent)) << absent;
@@ -414,11 +426,14 @@ TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
 }
 
 TEST(FilesToOpen, EachOpenTokenOpensItsOwnKindOnce) {
-  const std::vector<CreatedFile> created = {
-      {OutputKind::ResultPage, "p.html"},  {OutputKind::Graph, "w.svg"},
-      {OutputKind::Graph, "t.svg"},        {OutputKind::Log, "x.log"},
-      {OutputKind::Log, "x-console.html"}, {OutputKind::Json, "x.json"},
-      {OutputKind::Log, "x.log"},  // the same file twice: opened once
+  const std::vector<app::PlannedOutput> created = {
+      {Output::ResultPage, "p.html"},
+      {Output::WaysGraph, "w.svg"},
+      {Output::TimeGraph, "t.svg"},
+      {Output::TextLog, "x.log"},
+      {Output::ConsolePage, "x-console.html"},
+      {Output::Json, "x.json"},
+      {Output::TextLog, "x.log"},  // the same file twice: opened once
   };
   const std::pair<Text, std::vector<Text>> cases[] = {
       {" /c:", {}},
@@ -430,9 +445,9 @@ TEST(FilesToOpen, EachOpenTokenOpensItsOwnKindOnce) {
       {" /a /ag /ah /al /c:", {"p.html", "w.svg", "t.svg", "x.log", "x-console.html"}},
   };
   for (const auto& [tokens, files] : cases)
-    EXPECT_EQ(FilesToOpen(created, Request(tokens)), files) << tokens;
-  EXPECT_TRUE(FilesToOpen({{OutputKind::Json, "x.json"}}, Request(" /a /c:")).empty());
-  EXPECT_TRUE(FilesToOpen({}, Request(" /a /ah /c:")).empty());
+    EXPECT_EQ(app::FilesToOpen(created, Request(tokens)), files) << tokens;
+  EXPECT_TRUE(app::FilesToOpen({{Output::Json, "x.json"}}, Request(" /a /c:")).empty());
+  EXPECT_TRUE(app::FilesToOpen({}, Request(" /a /ah /c:")).empty());
 }
 
 }  // namespace

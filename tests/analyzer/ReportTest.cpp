@@ -1,4 +1,4 @@
-#include "analyzer/render/Report.h"
+#include "analyzer/app/RunView.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/stats/Names.h"
 
@@ -65,16 +65,17 @@ TEST(OptionsInWords, NamesEveryOptionByItsCaption) {
       "Write log(s): Kelbo, Console, HTML",
       "Write graph(s): Ways+Kills, Kills/Time",
   };
-  EXPECT_EQ(OptionsInWords(EveryOption()), expected);
+  EXPECT_EQ(app::OptionsInWords(EveryOption()), expected);
 }
 
 TEST(OptionsInWords, NoOptionsLeavesOnlyTheConfigFile) {
   cli::AnalyzerRequest r;
-  EXPECT_EQ(OptionsInWords(r), std::vector<Text>{"Config file: (none named)"});
+  EXPECT_EQ(app::OptionsInWords(r), std::vector<Text>{"Config file: (none named)"});
   r.logKinds = "h";
   r.graphKinds = "t";
-  EXPECT_EQ(OptionsInWords(r), (std::vector<Text>{"Config file: (none named)", "Write log(s): HTML",
-                                                  "Write graph(s): Kills/Time"}));
+  EXPECT_EQ(app::OptionsInWords(r),
+            (std::vector<Text>{"Config file: (none named)", "Write log(s): HTML",
+                               "Write graph(s): Kills/Time"}));
 }
 
 }  // namespace

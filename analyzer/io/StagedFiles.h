@@ -7,37 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace kelbo {
-
-// The analyzer's whole contact with the operating system: files, the temporary folder, its own
-// command line and the desktop's opener.
-
-bool PathExists(const Text& path);
-bool IsRegularFile(const Text& path);
-bool IsFolder(const Text& path);
-
-// Whether two paths reach one and the same existing file, however they are spelt: "./" and
-// doubled separators, links (hard or symbolic), letter case where the system ignores it. Told
-// by the file's identity (device and inode; volume and file index on Windows), not its name.
-bool SameFile(const Text& a, const Text& b);
-
-// The folder part of a path ("" when it has none) and the file name without its extension.
-Text FolderOf(const Text& path);
-Text FileStem(const Text& path);
-// `folder` and `name` joined with the system's separator; an empty folder gives `name`.
-Text JoinPath(const Text& folder, const Text& name);
-
-// TMPDIR (or /tmp) on POSIX, GetTempPathA on Windows, without a trailing separator.
-Text TempFolder();
-
-// The command line as the starter composed it: GetCommandLineA on Windows. On POSIX the line
-// the front end leaves in KELBO_COMMAND_LINE when it is the one these arguments were split
-// from; otherwise (started by hand) the arguments joined with single blanks, which gives a
-// composed line back as long as its paths hold no runs of blanks, tabs or quotes.
-Text RawCommandLine(int argc, char** argv);
-
-// The name of the local 8-bit character set, for the HTML files' charset declaration.
-Text LocalCharsetName();
+namespace kelbo::io {
 
 // Writes a set of files so that none is ever seen half written and an old file stays until
 // every new one is ready: each is written and flushed under a temporary name in its own folder,
@@ -92,8 +62,4 @@ class StagedFiles final {
   std::vector<Text> clearedFolders_;
 };
 
-// Asks the desktop to open a file (xdg-open found on PATH, started detached; ShellExecuteA on
-// Windows). Returns false when there is no opener or it could not be started; never waits.
-bool OpenWithDesktop(const Text& path);
-
-}  // namespace kelbo
+}  // namespace kelbo::io
