@@ -61,7 +61,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
     const Text name = entry.path().filename().string();
     const Text ext = entry.path().extension().string();
     if (ext != ".dem" && ext != ".qwd" && ext != ".dm2") continue;
-    DemoCounter counter(name, {false});
+    DemoCounter counter(name, {false, nullptr});
     try {
       ReadDemoFile(entry.path().string(), &counter);
     } catch (const UnsupportedProtocol&) {
