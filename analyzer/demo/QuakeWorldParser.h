@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelbo::demo {
 
@@ -101,8 +102,16 @@ inline bool ApplyServerInfo(LevelInfo& info, std::string_view key, std::string_v
 
 class QuakeWorldParser final {
  public:
-  explicit QuakeWorldParser(EventSink& sink)
-      : sink_(sink), slots_(sink), prints_(sink), clock_(sink) {}
+  // `prints` takes the printed lines, `sink` everything else (the two differ where a reader
+  // looks at the lines on their way). A multi-view parser reads a server's recording.
+  QuakeWorldParser(EventSink& sink, EventSink& prints, bool multiView)
+      : sink_(sink),
+        printSink_(prints),
+        slots_(sink),
+        prints_(prints),
+        clock_(sink),
+        multiView_(multiView) {}
+  explicit QuakeWorldParser(EventSink& sink) : QuakeWorldParser(sink, sink, false) {}
 
   void Packet(ByteReader& r, bool partial) {
     if (r.Remaining() >= 4) {
@@ -120,11 +129,19 @@ class QuakeWorldParser final {
     ParseMessages(r, partial, [this](ByteReader& m) { Message(m); });
   }
 
-  // Every frame starts with its time.
-  void FrameTime(float seconds) {
-    closed_ = false;
-    clock_.Set(static_cast<double>(seconds));
+  // Server messages back to back, with no packet header (a server's recording).
+  void Messages(ByteReader& r, bool partial) {
+    ParseMessages(r, partial, [this](ByteReader& m) { Message(m); });
   }
+
+  // Every frame starts with its time.
+  void FrameTime(double seconds) {
+    closed_ = false;
+    clock_.Set(seconds);
+    frameTime_ = seconds;
+  }
+  // The slot whose own view the frame's messages are (a server's recording); -1 for none.
+  void FrameFor(int slot) { ownSlot_ = slot; }
   // Whether the last frame is the disconnect a finished recording ends with.
   bool Closed() const { return closed_; }
   bool SawServerData() const { return sawServerData_; }
@@ -136,26 +153,40 @@ class QuakeWorldParser final {
   void Message(ByteReader& r) {
     const std::uint8_t code = r.Byte();
     switch (static_cast<QuakeWorldOp>(code)) {
-      case QuakeWorldOp::Nop:
       case QuakeWorldOp::Disconnect:
+        // A server closes its recording with a disconnect that carries a text.
+        if (multiView_) {
+          r.View();
+          closed_ = true;
+        }
+        return;
+      case QuakeWorldOp::Nop:
       case QuakeWorldOp::KilledMonster:
       case QuakeWorldOp::FoundSecret:
       case QuakeWorldOp::SellScreen:
       case QuakeWorldOp::SmallKick:
       case QuakeWorldOp::BigKick:
         return;
-      case QuakeWorldOp::UpdateStat:
-        r.Skip(2);
+      case QuakeWorldOp::UpdateStat: {
+        const int stat = r.Byte();
+        const int value = r.Byte();
+        OwnStat(stat, value);
         return;
+      }
       case QuakeWorldOp::Sound:
         return Sound(r);
       case QuakeWorldOp::Print: {
         const auto level = static_cast<PrintLevel>(r.Byte());
-        prints_.Add(r.View(), level, level == PrintLevel::Chat, false);
+        const std::string_view text = r.View();
+        if (CopyForAnother(level, text)) return;
+        prints_.Add(text, level, level == PrintLevel::Chat, false);
         return;
       }
-      case QuakeWorldOp::CenterPrint:
-        return SendCentrePrint(sink_, r.View());
+      case QuakeWorldOp::CenterPrint: {
+        const std::string_view text = r.View();
+        if (CopyForAnother(PrintLevel::High, text)) return;
+        return SendCentrePrint(printSink_, text);
+      }
       case QuakeWorldOp::StuffText:
         return StuffText(r.View());
       case QuakeWorldOp::Finale:
@@ -163,7 +194,7 @@ class QuakeWorldParser final {
         sink_.OnIntermission();
         return;
       case QuakeWorldOp::SetAngle:
-        r.Skip(3);
+        r.Skip(multiView_ ? 1 + 3 : 3);  // a server's recording names the player first
         return;
       case QuakeWorldOp::ServerData:
         return ServerData(r);
@@ -181,10 +212,18 @@ class QuakeWorldParser final {
       case QuakeWorldOp::StopSound:
         r.Skip(2);
         return;
-      case QuakeWorldOp::Damage:
-        r.Skip(2);
+      case QuakeWorldOp::Damage: {
+        OwnUpdate damage;
+        damage.kind = OwnKind::Damage;
+        damage.armour = r.Byte();
+        damage.blood = r.Byte();
         Coords(r, 3);
+        if (multiView_ && ownSlot_ >= 0) {
+          damage.slot = ownSlot_;
+          sink_.OnOwnUpdate(damage);
+        }
         return;
+      }
       case QuakeWorldOp::SpawnStatic:
         return Static(r);
       case QuakeWorldOp::SpawnBaseline:
@@ -211,9 +250,14 @@ class QuakeWorldParser final {
         r.Skip(1 + 2);
         return;
       case QuakeWorldOp::UpdateEnterTime:
-      case QuakeWorldOp::UpdateStatLong:
         r.Skip(1 + 4);
         return;
+      case QuakeWorldOp::UpdateStatLong: {
+        const int stat = r.Byte();
+        const std::int32_t value = r.Long();
+        OwnStat(stat, value);
+        return;
+      }
       case QuakeWorldOp::MuzzleFlash:
         r.Skip(2);
         return;
@@ -222,7 +266,7 @@ class QuakeWorldParser final {
       case QuakeWorldOp::Download:
         return Download(r);
       case QuakeWorldOp::PlayerInfo:
-        return PlayerInfo(r);
+        return multiView_ ? MultiViewPlayerInfo(r) : PlayerInfo(r);
       case QuakeWorldOp::Nails:
         r.Skip(static_cast<std::size_t>(r.Byte()) * 6);
         return;
@@ -275,9 +319,15 @@ class QuakeWorldParser final {
     level.format = DemoFormat::QuakeWorld;
     level.protocol = protocol;
     level.gameFolder = r.String();
-    const std::uint8_t player = r.Byte();  // +128 for a spectator
-    level.recorderSlot = player & 0x7F;
-    level.recorderIsSpectator = (player & 0x80) != 0;
+    if (multiView_) {
+      // The server's level clock where a client's recording has its player.
+      r.Skip(4);
+      level.recording = Recording::Server;
+    } else {
+      const std::uint8_t player = r.Byte();  // +128 for a spectator
+      level.recorderSlot = player & 0x7F;
+      level.recorderIsSpectator = (player & 0x80) != 0;
+    }
     level.title = r.String();
     r.Skip(10 * 4);  // movement values
     sawServerData_ = true;
@@ -366,6 +416,46 @@ class QuakeWorldParser final {
     r.Skip(n);
   }
 
+  // A server's recording sends each player's update as changes from the last: the flags name
+  // the fields that follow.
+  static void MultiViewPlayerInfo(ByteReader& r) {
+    r.Skip(1);  // slot
+    const std::uint16_t flags = r.UShort();
+    std::size_t n = 1;                    // animation frame
+    for (int bit = 0; bit <= 5; ++bit) {  // origin and angles, int16 each
+      if (flags & (1u << bit)) n += 2;
+    }
+    for (int bit : {6, 7, 10, 11}) {  // effects, skin, weapon frame, model
+      if (flags & (1u << bit)) ++n;
+    }
+    r.Skip(n);
+  }
+
+  // A server sends a line meant for several players to each in a frame of their own, at one
+  // moment: the first player's copy stands for all, and one player's own repeats are kept.
+  bool CopyForAnother(PrintLevel level, std::string_view text) {
+    if (!multiView_ || ownSlot_ < 0) return false;
+    if (frameTime_ != copiesTime_) {
+      copies_.clear();
+      copiesTime_ = frameTime_;
+    }
+    for (const SentCopy& copy : copies_) {
+      if (copy.slot != ownSlot_ && copy.level == level && copy.text == text) return true;
+    }
+    copies_.push_back({ownSlot_, level, Text(text)});
+    return false;
+  }
+
+  // A stat in a player's own frame; only a server's recording has them for every player.
+  void OwnStat(int stat, std::int32_t value) {
+    if (!multiView_ || ownSlot_ < 0) return;
+    OwnUpdate update;
+    update.slot = ownSlot_;
+    update.stat = stat;
+    update.value = value;
+    sink_.OnOwnUpdate(update);
+  }
+
   static void PacketEntities(ByteReader& r) {
     for (;;) {
       const std::uint32_t header = r.UShort();
@@ -407,9 +497,20 @@ class QuakeWorldParser final {
   }
 
   EventSink& sink_;
+  EventSink& printSink_;
   SlotTable slots_;
   PrintJoiner prints_;
   Clock clock_;
+  bool multiView_;
+  int ownSlot_ = -1;
+  double frameTime_ = 0;
+  struct SentCopy {
+    int slot;
+    PrintLevel level;
+    Text text;
+  };
+  std::vector<SentCopy> copies_;  // the lines sent to single players at copiesTime_
+  double copiesTime_ = -1;
   bool sawServerData_ = false;
   bool closed_ = false;
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -66,6 +67,14 @@ class Recorder final : public demo::EventSink {
     Note();
     ++intermissions;
   }
+  void OnMatchMark(const demo::MatchMark& e) override {
+    Note();
+    marks.push_back({e, times.empty() ? 0 : times.back()});
+  }
+  void OnOwnUpdate(const demo::OwnUpdate& e) override {
+    Note();
+    owns.push_back(e);
+  }
   void OnEnd(const demo::DemoEnd& e) override {
     Note();
     end = e;
@@ -102,6 +111,8 @@ class Recorder final : public demo::EventSink {
   std::vector<FragUpdate> frags;
   std::vector<demo::Scoreboard> boards;
   int intermissions = 0;
+  std::vector<std::pair<demo::MatchMark, double>> marks;  // with the time they came at
+  std::vector<demo::OwnUpdate> owns;
   std::optional<demo::DemoEnd> end;
   int eventsAfterEnd = 0;
 
@@ -179,6 +190,14 @@ std::vector<RealEvents> RealDemos() {
         {"Mongoose: bug demo", chat, true}},
        {"Biff", "Mongoose"}},
       {"qw28-trick-spectator-e1m2.qwd", "e1m2", 2, 1, 0, {}, {}},
+      // A server's recording: no recording player; a chat line sent to every slot comes once.
+      {"qw28-mvd-duel-aerowalk.mvd",
+       "aerowalk",
+       2,
+       std::nullopt,
+       1,
+       {{"reppie accepts locust's shaft", medium, false}, {"locust: ehe", chat, true}},
+       {"reppie", "locust"}},
       {"nq15-dm-12players-dm6.dem",
        "dm6",
        16,
@@ -248,6 +267,73 @@ int MediumLines(const Recorder& r) {
   return static_cast<int>(std::count_if(r.prints.begin(), r.prints.end(), [](const PrintLine& p) {
     return p.level == PrintLevel::Medium;
   }));
+}
+
+// The league duel as the server recorded it, walked to its last byte: every frame framed and
+// every message of each understood (a whole frame that fails to parse refuses the demo).
+TEST(RealEventDetails, ServerRecordingOfADuelIsReadWhole) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const std::vector<unsigned char> bytes = Slurp(kDemoDir / "qw28-mvd-duel-aerowalk.mvd");
+  demo::MemorySource source(bytes);
+  Recorder r;
+  ASSERT_EQ(demo::ReadDemoEvents(source, "duel.mvd", r), DemoFormat::QuakeWorld);
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_FALSE(r.end->cutOff) << r.end->cutOffReason;
+  EXPECT_EQ(r.end->size, bytes.size());
+  EXPECT_EQ(r.end->blocks, 42063);  // frames, counted by walking the framing alone
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.levels[0].recording, Recording::Server);
+  EXPECT_FALSE(r.levels[0].recorderSlot.has_value());
+  EXPECT_EQ(r.levels[0].gameFolder, "qw");
+  EXPECT_EQ(r.levels[0].title, "Aerowalk");
+
+  // Two players and six spectators, each told apart by the user info.
+  std::vector<Text> players, spectators;
+  for (const PlayerSlot& slot : r.slots) {
+    if (slot.change == SlotChange::Joined)
+      (slot.spectator ? spectators : players).push_back(slot.name);
+  }
+  EXPECT_EQ(players, (std::vector<Text>{"reppie", "locust"}));
+  std::sort(spectators.begin(), spectators.end());
+  EXPECT_EQ(spectators, (std::vector<Text>{"afax", "brv", "jinxd", "kaka", "mrbeats", "ruskie"}));
+
+  // 39 obituaries (37 kills, two self-inflicted), each once.
+  EXPECT_EQ(MediumLines(r), 39);
+  // The server's marks: a countdown each second, the start, the end 600.06 s later (a
+  // timelimit of 10), and no overtime.
+  int countdowns = 0;
+  std::optional<double> begun, over;
+  for (const auto& [mark, at] : r.marks) {
+    if (mark.kind == demo::MatchMarkKind::Countdown) ++countdowns;
+    if (mark.kind == demo::MatchMarkKind::Begun) begun = at;
+    if (mark.kind == demo::MatchMarkKind::Over) over = at;
+    EXPECT_NE(mark.kind, demo::MatchMarkKind::Overtime) << mark.text;
+  }
+  EXPECT_EQ(countdowns, 10);
+  ASSERT_TRUE(begun && over);
+  EXPECT_NEAR(*over - *begun, 600.06, 0.005);
+
+  // Each player's own stats and the damage they took, for the two players only.
+  std::map<int, int> stats, damages;
+  std::map<int, std::int32_t> lastHealth;
+  for (const demo::OwnUpdate& u : r.owns) {
+    if (u.kind == demo::OwnKind::Stat) {
+      ++stats[u.slot];
+      if (u.stat == demo::kStatHealth) lastHealth[u.slot] = u.value;
+    } else {
+      ++damages[u.slot];
+      EXPECT_GT(u.armour + u.blood, 0);
+    }
+  }
+  EXPECT_EQ(stats.size(), 2u);
+  EXPECT_EQ(damages.size(), 2u);
+  for (int slot : {0, 1}) {
+    EXPECT_GT(stats[slot], 1000) << slot;
+    EXPECT_GT(damages[slot], 100) << slot;
+  }
+  // The server's own statistics end with reppie (slot 0) at 56 health, locust at 100.
+  EXPECT_EQ(lastHealth[0], 56);
+  EXPECT_EQ(lastHealth[1], 100);
 }
 
 TEST(RealEventDetails, Quake2DuelHasSixObituariesAndTheRecordersFrags) {
@@ -832,6 +918,14 @@ class Tape final : public demo::EventSink {
     Add(line);
   }
   void OnIntermission() override { Add("intermission"); }
+  void OnMatchMark(const demo::MatchMark& e) override {
+    Add("mark " + std::to_string(static_cast<int>(e.kind)) + " " + e.text);
+  }
+  void OnOwnUpdate(const demo::OwnUpdate& e) override {
+    Add("own " + std::to_string(e.slot) + " " + std::to_string(static_cast<int>(e.kind)) + " " +
+        std::to_string(e.stat) + " " + std::to_string(e.value) + " " + std::to_string(e.armour) +
+        " " + std::to_string(e.blood));
+  }
   void OnEnd(const demo::DemoEnd& e) override {
     Add("end " + std::to_string(e.blocks) + (e.cutOff ? " cut off" : ""));
   }
@@ -929,13 +1023,23 @@ TEST(PipedSink, APipeLeftUndrainedStopsAndKeepsTheOrder) {
 // Every truncation of a real demo of each format.
 
 // Where each whole block (QuakeWorld: frame) ends, walked here from the format's framing.
-std::vector<std::size_t> BlockEnds(const std::vector<unsigned char>& d, DemoFormat format) {
+std::vector<std::size_t> BlockEnds(const std::vector<unsigned char>& d, DemoFormat format,
+                                   bool serverRecording) {
   const auto at32 = [&d](std::size_t at) {
     return static_cast<std::int32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
                                      (static_cast<std::uint32_t>(d[at + 3]) << 24));
   };
   std::vector<std::size_t> ends;
   std::size_t at = 0;
+  if (serverRecording) {
+    while (at < d.size()) {
+      const int type = d[at + 1] & 7;
+      const std::size_t mask = type == 3 ? 4 : 0;
+      at += 2 + (type == 2 ? 8 : mask + 4 + static_cast<std::size_t>(at32(at + 2 + mask)));
+      ends.push_back(at);
+    }
+    return ends;
+  }
   if (format == DemoFormat::Quake1)
     at = static_cast<std::size_t>(std::find(d.begin(), d.end(), '\n') - d.begin()) + 1;
   while (at < d.size()) {
@@ -967,7 +1071,7 @@ TEST_P(TruncationTest, EveryCutReadsUpToItOrIsRefused) {
   if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
   const TruncationCase& c = GetParam();
   const std::vector<unsigned char> bytes = Slurp(kDemoDir / c.file);
-  const std::vector<std::size_t> ends = BlockEnds(bytes, c.format);
+  const std::vector<std::size_t> ends = BlockEnds(bytes, c.format, Text(c.file).ends_with(".mvd"));
   ASSERT_FALSE(ends.empty());
   const Recorder whole = Read(bytes, c.file);
   const std::vector<Text> wholeLines = whole.Lines();
@@ -1030,6 +1134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TruncationCase{"nq15-dm-12players-dm6.dem", DemoFormat::Quake1},
                       TruncationCase{"nq999-sp.dem", DemoFormat::Quake1},
                       TruncationCase{"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
+                      TruncationCase{"qw28-mvd-duel-aerowalk.mvd", DemoFormat::QuakeWorld},
                       TruncationCase{"q2-34-duel-q2rdm2.dm2", DemoFormat::Quake2}),
     [](const ::testing::TestParamInfo<TruncationCase>& info) {
       return kelbo::testing::TestName(info.param.file);
