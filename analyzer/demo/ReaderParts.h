@@ -20,8 +20,8 @@ namespace kelbo::demo {
 inline constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 
 // Blocks of a known length after a header. Whole blocks are parsed and counted. The last
-// block, if the data ends inside it, is parsed up to its last whole message and the demo ends
-// there, cut off; a block that fails anywhere else is damage.
+// block, if the data ends inside it or it fails inside, is read up to its last good message
+// and the demo ends there, cut off; a block that fails anywhere else is damage.
 class Framing final {
  public:
   Framing(DemoInput& in, EventSink& sink) : in_(in), sink_(sink) {}
@@ -40,7 +40,16 @@ class Framing final {
     const auto n = static_cast<std::size_t>(length);
     if (in_.Ensure(n)) {
       ByteReader block(in_.Data(), n, static_cast<std::size_t>(in_.Offset()));
-      parse(block, false);
+      try {
+        parse(block, false);
+      } catch (const DemoError& e) {
+        // Whole by its length but garbled inside: as the file's last block it is the end of a
+        // recording written badly, and what came before stands. Anywhere else it is damage.
+        if (in_.Ensure(n + 1)) throw;
+        MarkCutOff(Text("the last block is damaged: ") + e.what());
+        in_.Advance(n);
+        return;
+      }
       in_.Advance(n);
       ++blocks_;
       return;

@@ -427,6 +427,40 @@ std::vector<unsigned char> Q1Demo(const std::vector<Bytes>& blocks) {
 
 Bytes Q1Print(const std::string& text) { return Bytes().U8(8).Str(text); }
 
+// A last block whole by its length but garbled inside is read up to its last good message and
+// the demo is cut off there; the same block before another, or as the only one, refuses it.
+TEST(GarbledBlock, TheLastIsReadUpToItsLastGoodMessage) {
+  Bytes garbled = Q1Print("last words\n");
+  garbled.U8(60).U8(1).U8(2);  // no message of Quake 1
+  Bytes packet;
+  packet.I32(2).I32(1).U8(8).U8(2).Str("last words\n").U8(99).U8(1);
+  Bytes qw;
+  qw.data = testing::QuakeWorldDemo();
+  qw.F32(5.0f).U8(1).I32(static_cast<std::int64_t>(packet.Size())).Append(packet);
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    std::int64_t blocks;
+  } cases[] = {
+      {"x.dem", Q1Demo({Q1ServerInfo().Append(Q1Print("first\n")), garbled}), 1},
+      {"x.qwd", qw.data, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recorder r = Read(c.bytes, c.name);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_TRUE(r.end->cutOff);
+    EXPECT_TRUE(r.end->cutOffReason.starts_with("the last block is damaged: unknown "))
+        << r.end->cutOffReason;
+    EXPECT_EQ(r.end->blocks, c.blocks);
+    ASSERT_FALSE(r.Lines().empty());
+    EXPECT_EQ(r.Lines().back(), "last words");
+    EXPECT_TRUE(ReadDemo(c.bytes, c.name).cutOff);
+  }
+  EXPECT_THROW(Read(Q1Demo({Q1ServerInfo(), garbled, Bytes().U8(2)}), "x.dem"), DemoError);
+  EXPECT_THROW(Read(Q1Demo({Q1ServerInfo().Append(garbled)}), "x.dem"), DemoError);
+}
+
 // A server's recording: a frame of milliseconds and a command, the messages with no packet
 // header, the multi-view player info and set angle, a player's own frames, and a frame to no
 // one that holds no server messages.
