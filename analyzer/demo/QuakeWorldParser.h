@@ -5,6 +5,7 @@
 
 #include "ReaderParts.h"
 
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -421,14 +422,12 @@ class QuakeWorldParser final {
   static void MultiViewPlayerInfo(ByteReader& r) {
     r.Skip(1);  // slot
     const std::uint16_t flags = r.UShort();
-    std::size_t n = 1;                    // animation frame
-    for (int bit = 0; bit <= 5; ++bit) {  // origin and angles, int16 each
-      if (flags & (1u << bit)) n += 2;
-    }
-    for (int bit : {6, 7, 10, 11}) {  // effects, skin, weapon frame, model
-      if (flags & (1u << bit)) ++n;
-    }
-    r.Skip(n);
+    // The animation frame; origin and angles, int16 each (bits 0-5); effects, skin, weapon
+    // frame and model, a byte each (bits 6, 7, 10, 11).
+    constexpr std::uint32_t kShorts = 0x3Fu;
+    constexpr std::uint32_t kBytes = (1u << 6) | (1u << 7) | (1u << 10) | (1u << 11);
+    r.Skip(1 + 2 * static_cast<std::size_t>(std::popcount(flags & kShorts)) +
+           static_cast<std::size_t>(std::popcount(flags & kBytes)));
   }
 
   // A server sends a line meant for several players to each in a frame of their own, at one
@@ -464,14 +463,12 @@ class QuakeWorldParser final {
       // The low nine bits are the entity number; the extra flag byte takes their place.
       std::uint32_t word = header & ~0x1FFu;
       if (word & (1u << 15)) word |= r.Byte();
-      std::size_t n = 0;
-      for (int bit : {2, 13, 3, 4, 5, 0, 12, 1}) {  // model ... effects, then the angles
-        if (word & (1u << bit)) ++n;
-      }
-      for (int bit : {9, 10, 11}) {  // origin
-        if (word & (1u << bit)) n += 2;
-      }
-      r.Skip(n);
+      // Model ... effects and the angles a byte each, the origin a coord each.
+      constexpr std::uint32_t kBytes = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) |
+                                       (1u << 5) | (1u << 12) | (1u << 13);
+      constexpr std::uint32_t kCoords = (1u << 9) | (1u << 10) | (1u << 11);
+      r.Skip(static_cast<std::size_t>(std::popcount(word & kBytes)) +
+             2 * static_cast<std::size_t>(std::popcount(word & kCoords)));
     }
   }
 
