@@ -461,49 +461,10 @@ TEST(GarbledBlock, TheLastIsReadUpToItsLastGoodMessage) {
   EXPECT_THROW(Read(Q1Demo({Q1ServerInfo().Append(garbled)}), "x.dem"), DemoError);
 }
 
-// A server's recording: a frame of milliseconds and a command, the messages with no packet
-// header, the multi-view player info and set angle, a player's own frames, and a frame to no
-// one that holds no server messages.
-std::vector<unsigned char> MvdDemo() {
-  Bytes d;
-  const auto frame = [&d](int ms, int type, int slot, const Bytes& m) {
-    d.U8(ms).U8(type | (slot << 3));
-    if (type == 3) d.I32(0);
-    d.I32(static_cast<std::int64_t>(m.Size())).Append(m);
-  };
-  Bytes start;
-  start.U8(11).I32(28).I32(1).Str("qw").F32(1234.5f).Str("The Abandoned Base");
-  for (int i = 0; i < 10; ++i) start.F32(1.0f);
-  start.U8(45).U8(0).Str("maps/dm4.bsp").Str("").U8(0);
-  start.U8(40).U8(0).I32(1).Str("\\name\\Al\\team\\red");
-  start.U8(40).U8(3).I32(2).Str("\\name\\Eye\\*spectator\\1");
-  frame(0, 1, 0, start);
-  d.U8(10).U8(2).I32(5).I32(6);
-  Bytes chat;
-  chat.U8(8).U8(3).Str("Al: hi\n");
-  frame(20, 4, 0, chat);
-  frame(0, 4, 3, chat);  // the same line to the spectator
-  Bytes own;
-  own.U8(10).U8(0).U8(1).U8(2).U8(3);            // set angle, the player first
-  own.U8(19).U8(5).U8(20).I16(1).I16(2).I16(3);  // damage taken
-  frame(0, 4, 0, own);
-  Bytes stats;
-  stats.U8(3).U8(0).U8(80).U8(38).U8(15).I32(0x2000);
-  frame(5, 5, 0, stats);
-  frame(5, 3, 0, Bytes().U8(0xEE).U8(0xEE).U8(0xEE));
-  Bytes play;
-  // Origin x, weapon frame and model: flag bits 0, 10, 11 after the animation frame.
-  play.U8(42).U8(0).I16(0x0C01).U8(7).I16(-64).U8(2).U8(9);
-  play.U8(8).U8(2).Str("The match has begun!\n").U8(14).U8(0).I16(1);
-  frame(5, 1, 0, play);
-  frame(5, 1, 0, Bytes().U8(2).Str("EndOfDemo"));
-  return d.data;
-}
-
 TEST(ServerRecording, FramesAndMultiViewMessagesReadAsTheServerSentThem) {
   for (const char* name : {"x.mvd", "x.dem"}) {
     SCOPED_TRACE(name);
-    const Recorder r = Read(MvdDemo(), name);
+    const Recorder r = Read(testing::ServerDemo(), name);
     ASSERT_EQ(r.levels.size(), 1u);
     EXPECT_EQ(r.levels[0].recording, Recording::Server);
     EXPECT_EQ(r.levels[0].title, "The Abandoned Base");
@@ -960,10 +921,11 @@ TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
       {"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
       {"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld},
       {"q2-34-dm-3bots.dm2", DemoFormat::Quake2},
-      {"q2-34-chat-q2dm1.dm2", DemoFormat::Quake2}};
+      {"q2-34-chat-q2dm1.dm2", DemoFormat::Quake2},
+      {"qw28-mvd-duel-aerowalk.mvd", DemoFormat::QuakeWorld}};
   for (const auto& [file, format] : demos) {
     const std::vector<unsigned char> bytes = Slurp(kDemoDir / file);
-    for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x"}) {
+    for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x.mvd", "x"}) {
       CountingSource source(bytes);
       Recorder r;
       EXPECT_EQ(demo::ReadDemoEvents(source, name, r), format) << file << " as " << name;
@@ -974,7 +936,7 @@ TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
     }
   }
   // Refused by number, whatever the name.
-  for (const char* name : {"x.dem", "x.qwd", "x.dm2"}) {
+  for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x.mvd"}) {
     EXPECT_THROW(ReadDemo(Slurp(kDemoDir / "q2-56-variant.dm2"), name), UnsupportedProtocol)
         << name;
   }
