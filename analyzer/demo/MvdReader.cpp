@@ -36,30 +36,30 @@ std::size_t LengthAt(std::uint8_t type) {
   return type == static_cast<std::uint8_t>(MvdFrame::Several) ? kMaskBytes : 0;
 }
 
-// The server's printed marks on the match, compared in the plain font.
+// How the server's lines that mark the match begin, compared in the plain font.
 struct MarkText {
   MatchMarkKind kind;
-  std::string_view text;
-  bool anywhere;  // else at the start of the line
+  std::string_view start;
 };
 constexpr MarkText kMarks[] = {
-    {MatchMarkKind::Begun, "The match has begun", true},
-    {MatchMarkKind::Over, "The match is over", false},
-    {MatchMarkKind::Countdown, "Countdown:", false},
-    {MatchMarkKind::Overtime, "Overtime", false},
+    {MatchMarkKind::Begun, "The match has begun"},
+    {MatchMarkKind::Over, "The match is over"},
+    {MatchMarkKind::Countdown, "Countdown:"},
+    {MatchMarkKind::Overtime, "Overtime"},
 };
 
-// Passes the printed lines on, and after each that marks the match, the mark.
+// Passes the printed lines on, and after each that marks the match, the mark. Only the server
+// marks: its high-level lines and centre prints, never a player's chat.
 class MatchMarker final : public EventSink {
  public:
   explicit MatchMarker(EventSink& sink) : sink_(sink) {}
   void OnPrint(const PrintLine& line) override {
     sink_.OnPrint(line);
+    if (line.chat || (!line.centre && line.level != PrintLevel::High)) return;
     plain_.assign(line.text);
     for (char& c : plain_) c = static_cast<char>(c & 0x7F);
     for (const MarkText& mark : kMarks) {
-      const std::size_t at = plain_.find(mark.text);
-      if (at == std::string::npos || (!mark.anywhere && at != 0)) continue;
+      if (!plain_.starts_with(mark.start)) continue;
       MatchMark event;
       event.kind = mark.kind;
       event.text = line.text;

@@ -494,6 +494,47 @@ TEST(ServerRecording, FramesAndMultiViewMessagesReadAsTheServerSentThem) {
   }
 }
 
+// The server's marks on the match are its own lines, at their start; a player's chat or a line
+// that only mentions them marks nothing.
+TEST(ServerRecording, MatchMarksComeFromTheServersLines) {
+  const auto high = [](const std::string& text) { return Bytes().U8(8).U8(2).Str(text); };
+  const auto alternate = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c | (c == '\n' ? 0 : 0x80));
+    return text;
+  };
+  const struct {
+    const char* what;
+    Bytes messages;
+    std::vector<demo::MatchMarkKind> marks;
+  } cases[] = {
+      {"start", high("The match has begun!\n"), {demo::MatchMarkKind::Begun}},
+      {"end", high("The match is over\n"), {demo::MatchMarkKind::Over}},
+      {"end in the alternate font",
+       high(alternate("The match is over\n")),
+       {demo::MatchMarkKind::Over}},
+      {"countdown centre print, its settings inside",
+       Bytes().U8(26).Str("Countdown: 9\n\nDeathmatch  3\nOvertime    5\n"),
+       {demo::MatchMarkKind::Countdown}},
+      {"overtime", high("Overtime: 5 minutes more\n"), {demo::MatchMarkKind::Overtime}},
+      {"a chat line of the same words", Bytes().U8(8).U8(3).Str("The match has begun!\n"), {}},
+      {"a mention", high("Al thinks The match is over\n"), {}},
+      {"an obituary-level line", Bytes().U8(8).U8(1).Str("The match has begun\n"), {}},
+      {"start and end, split across prints",
+       high("The match ").Append(high("has begun!\nThe match is over\n")),
+       {demo::MatchMarkKind::Begun, demo::MatchMarkKind::Over}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Recorder r = Read(testing::ServerDemoWith(c.messages), "x.mvd");
+    std::vector<demo::MatchMarkKind> marks;
+    for (const auto& [mark, at] : r.marks) {
+      marks.push_back(mark.kind);
+      EXPECT_DOUBLE_EQ(at, 0.010);
+    }
+    EXPECT_EQ(marks, c.marks);
+  }
+}
+
 TEST(PrintJoining, Quake1LinesAreJoinedAcrossMessagesAndBlocks) {
   Bytes first = Q1ServerInfo();
   first.Append(Q1Print("Bob")).Append(Q1Print(" was nailed by ")).Append(Q1Print("Al"));
