@@ -111,14 +111,19 @@ void ReadMvd(DemoInput& in, EventSink& sink) {
   MatchMarker marker(sink);
   QuakeWorldParser parser(sink, marker, true);
   std::uint64_t milliseconds = 0;
+  double seconds = 0;
   while (!framing.CutOff() && framing.Header(kFrameHeader)) {
-    milliseconds += in.Data()[0];
+    // Most frames share their moment with the one before: the clock is worked out when it moves.
+    if (in.Data()[0] != 0) {
+      milliseconds += in.Data()[0];
+      seconds = static_cast<double>(milliseconds) / 1000;
+    }
     const std::uint8_t command = in.Data()[1];
     const std::uint8_t type = command & 7;
     const int slot = command >> 3;
     if (type == static_cast<std::uint8_t>(MvdFrame::Set)) {
       in.Advance(kFrameHeader);
-      parser.FrameTime(static_cast<double>(milliseconds) / 1000);
+      parser.FrameTime(seconds);
       framing.Skip(kSetBytes);
       continue;
     }
@@ -132,7 +137,7 @@ void ReadMvd(DemoInput& in, EventSink& sink) {
     const bool toNobody = before > 0 && ByteReader::ULongAt(in.Data() + kFrameHeader) == 0;
     const std::int32_t length = ByteReader::LongAt(in.Data() + kFrameHeader + before);
     in.Advance(kFrameHeader + before + kLengthBytes);
-    parser.FrameTime(static_cast<double>(milliseconds) / 1000);
+    parser.FrameTime(seconds);
     const bool own = type == static_cast<std::uint8_t>(MvdFrame::One) ||
                      type == static_cast<std::uint8_t>(MvdFrame::OwnStats);
     parser.FrameFor(own ? slot : -1);

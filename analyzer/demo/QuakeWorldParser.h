@@ -5,7 +5,6 @@
 
 #include "ReaderParts.h"
 
-#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -419,15 +418,31 @@ class QuakeWorldParser final {
 
   // A server's recording sends each player's update as changes from the last: the flags name
   // the fields that follow.
+  // A server's player update: origin and angles an int16 each (bits 0-5); effects, skin,
+  // weapon frame and model a byte each (bits 6, 7, 10, 11).
+  static const FieldSizes& PlayerFieldSizes() {
+    static const FieldSizes sizes([](int bit) -> std::size_t {
+      if (bit <= 5) return 2;
+      return bit == 6 || bit == 7 || bit == 10 || bit == 11 ? 1 : 0;
+    });
+    return sizes;
+  }
+
+  // An entity update: model ... effects and the angles a byte each (bits 0-5, 12, 13), the
+  // origin a coord each (bits 9-11).
+  static const FieldSizes& EntityFieldSizes() {
+    static const FieldSizes sizes([](int bit) -> std::size_t {
+      if (bit <= 5 || bit == 12 || bit == 13) return 1;
+      return bit >= 9 && bit <= 11 ? 2 : 0;
+    });
+    return sizes;
+  }
+
   static void MultiViewPlayerInfo(ByteReader& r) {
     r.Skip(1);  // slot
     const std::uint16_t flags = r.UShort();
-    // The animation frame; origin and angles, int16 each (bits 0-5); effects, skin, weapon
-    // frame and model, a byte each (bits 6, 7, 10, 11).
-    constexpr std::uint32_t kShorts = 0x3Fu;
-    constexpr std::uint32_t kBytes = (1u << 6) | (1u << 7) | (1u << 10) | (1u << 11);
-    r.Skip(1 + 2 * static_cast<std::size_t>(std::popcount(flags & kShorts)) +
-           static_cast<std::size_t>(std::popcount(flags & kBytes)));
+    // The animation frame, then the flagged fields.
+    r.Skip(1 + PlayerFieldSizes().Of(flags));
   }
 
   // A server sends a line meant for several players to each in a frame of their own, at one
@@ -463,12 +478,7 @@ class QuakeWorldParser final {
       // The low nine bits are the entity number; the extra flag byte takes their place.
       std::uint32_t word = header & ~0x1FFu;
       if (word & (1u << 15)) word |= r.Byte();
-      // Model ... effects and the angles a byte each, the origin a coord each.
-      constexpr std::uint32_t kBytes = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) |
-                                       (1u << 5) | (1u << 12) | (1u << 13);
-      constexpr std::uint32_t kCoords = (1u << 9) | (1u << 10) | (1u << 11);
-      r.Skip(static_cast<std::size_t>(std::popcount(word & kBytes)) +
-             2 * static_cast<std::size_t>(std::popcount(word & kCoords)));
+      r.Skip(EntityFieldSizes().Of(word));
     }
   }
 
