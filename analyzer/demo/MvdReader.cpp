@@ -15,7 +15,7 @@ enum class MvdFrame : std::uint8_t {
   Several = 3,   // to the players of an int32 slot mask
   One = 4,       // to the command's player
   OwnStats = 5,  // that player's own stats
-  Everyone = 6,  // to everyone, reliably
+  Everyone = 6,  // to everyone as well
 };
 
 constexpr std::size_t kFrameHeader = 1 + 1;  // milliseconds, command
@@ -31,8 +31,8 @@ bool CarriesMessages(std::uint8_t type) {
          type == static_cast<std::uint8_t>(MvdFrame::Everyone);
 }
 
-// The bytes between a frame's command and its messages.
-std::size_t LengthAt(std::uint8_t type) {
+// The bytes between a frame's command and its length: a slot mask, for one type only.
+std::size_t MaskBytes(std::uint8_t type) {
   return type == static_cast<std::uint8_t>(MvdFrame::Several) ? kMaskBytes : 0;
 }
 
@@ -92,7 +92,7 @@ bool FitsMvd(const unsigned char* bytes, std::size_t size) {
     if (type == static_cast<std::uint8_t>(MvdFrame::Set)) {
       length = kSetBytes;
     } else if (CarriesMessages(type)) {
-      const std::size_t before = LengthAt(type);
+      const std::size_t before = MaskBytes(type);
       if (size - at < kFrameHeader + before + kLengthBytes) return true;
       const std::int32_t n = ByteReader::LongAt(bytes + at + kFrameHeader + before);
       if (n < 0 || static_cast<std::size_t>(n) > kLargestBlock) return false;
@@ -131,7 +131,7 @@ void ReadMvd(DemoInput& in, EventSink& sink) {
       framing.Damaged("not a QuakeWorld server recording: unknown frame type " +
                       std::to_string(type));
     }
-    const std::size_t before = LengthAt(type);
+    const std::size_t before = MaskBytes(type);
     if (!framing.Header(kFrameHeader + before + kLengthBytes)) break;
     // A mask of no players is believed to carry something other than server messages.
     const bool toNobody = before > 0 && ByteReader::ULongAt(in.Data() + kFrameHeader) == 0;
