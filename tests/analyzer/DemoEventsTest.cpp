@@ -491,7 +491,9 @@ TEST(ServerRecording, FramesAndMultiViewMessagesReadAsTheServerSentThem) {
     ASSERT_TRUE(r.end.has_value());
     EXPECT_FALSE(r.end->cutOff) << r.end->cutOffReason;
     EXPECT_EQ(r.end->blocks, 9);
+    EXPECT_EQ(ReadDemo(testing::ServerDemo(), name).recording, Recording::Server);
   }
+  EXPECT_EQ(ReadDemo(testing::QuakeWorldDemo(), "x.qwd").recording, Recording::Client);
 }
 
 // The server's marks on the match are its own lines, at their start; a player's chat or a line
