@@ -34,6 +34,7 @@ struct LevelStart {
   int teamplay = -1;   // the server's teamplay setting where the demo tells it; -1 unknown
   std::optional<int> recorderSlot;  // the recording player's slot, where the demo tells it
   bool recorderIsSpectator = false;
+  Recording recording = Recording::Client;  // a server's recording has no recording player
 };
 
 // Later facts about the level that arrive after its start (QuakeWorld's serverinfo strings
@@ -98,7 +99,42 @@ struct Scoreboard {
   std::vector<std::pair<int, int>> entries;  // (slot, score)
 };
 
-// The demo's end. Cut off: the last block (QuakeWorld: frame) is incomplete, or the demo
+// A server's own mark on the match, from its prints (server recordings only): the countdown
+// before it, its start and end, and overtime. `text` is the line that marked it.
+enum class MatchMarkKind { Countdown, Begun, Over, Overtime };
+struct MatchMark {
+  MatchMarkKind kind = MatchMarkKind::Begun;
+  Text text;
+};
+
+// What only a server recording holds: one player's own state, sent to that player alone.
+// A Stat sets the player's stat `stat` to `value` (the kStat numbers below); a Damage is the
+// damage that player took, `armour` taken by the armour and `blood` by the health.
+enum class OwnKind { Stat, Damage };
+struct OwnUpdate {
+  int slot = 0;
+  OwnKind kind = OwnKind::Stat;
+  int stat = 0;
+  std::int32_t value = 0;
+  int armour = 0;
+  int blood = 0;
+};
+
+// The stats a player's own updates carry.
+inline constexpr int kStatHealth = 0;
+inline constexpr int kStatWeaponModel = 2;
+inline constexpr int kStatAmmo = 3;
+inline constexpr int kStatArmour = 4;
+inline constexpr int kStatShells = 6;
+inline constexpr int kStatNails = 7;
+inline constexpr int kStatRockets = 8;
+inline constexpr int kStatCells = 9;
+inline constexpr int kStatActiveWeapon = 10;  // an item bit
+inline constexpr int kStatItems = 15;         // the item bits: weapons, armours, powerups, keys
+inline constexpr int kStatViewHeight = 16;
+
+// The demo's end. Cut off: the last block (QuakeWorld: frame) is incomplete or garbled inside
+// (the file ends with it; a garbled block anywhere else refuses the demo), or the demo
 // stops without the message the game closes every recording with (Quake 1 and QuakeWorld a
 // disconnect, Quake 2 its end marker); every whole message before that was read.
 struct DemoEnd {
@@ -124,6 +160,8 @@ class EventSink {
   // Quake 2: the recording player's movement frozen (pm_type 4), once each time it begins
   // (a recorder frozen from the level's first state on is a camera, not an intermission).
   virtual void OnIntermission() {}
+  virtual void OnMatchMark(const MatchMark&) {}
+  virtual void OnOwnUpdate(const OwnUpdate&) {}
   virtual void OnEnd(const DemoEnd&) {}
 };
 

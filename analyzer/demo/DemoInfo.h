@@ -11,10 +11,14 @@ namespace kelbo {
 
 enum class DemoFormat { Quake1, QuakeWorld, Quake2 };
 
+// Who recorded: a player's client, or the server (every player's view at once).
+enum class Recording { Client, Server };
+
 // What this version reads from a demo. Texts are the demo's raw bytes (high-bit alternate-font
 // characters included); whoever shows them decides how.
 struct DemoInfo {
   DemoFormat format = DemoFormat::Quake1;
+  Recording recording = Recording::Client;
   std::int32_t protocol = 0;
   Text mapName;     // "e1m3", from "maps/e1m3.bsp"
   Text levelTitle;  // the server's level title
@@ -43,6 +47,8 @@ class UnsupportedProtocol final : public std::runtime_error {
 const char* FormatName(DemoFormat format);
 // The format's key in the JSON results: "quake1", "quakeworld", "quake2".
 const char* FormatJsonKey(DemoFormat format);
+// Its key in the JSON results: "client" or "server".
+const char* RecordingJsonKey(Recording recording);
 
 }  // namespace kelbo
 

@@ -78,6 +78,7 @@ void SummarySink::OnLevelStart(const LevelStart& level) {
   CloseSection();
   if (levels_++ == 0) {
     info_.format = level.format;
+    info_.recording = level.recording;
     info_.protocol = level.protocol;
     info_.mapName = level.map;
     info_.levelTitle = level.title;
@@ -145,6 +146,12 @@ void FanOutSink::OnScoreboard(const Scoreboard& e) {
 }
 void FanOutSink::OnIntermission() {
   for (EventSink* s : sinks_) s->OnIntermission();
+}
+void FanOutSink::OnMatchMark(const MatchMark& e) {
+  for (EventSink* s : sinks_) s->OnMatchMark(e);
+}
+void FanOutSink::OnOwnUpdate(const OwnUpdate& e) {
+  for (EventSink* s : sinks_) s->OnOwnUpdate(e);
 }
 void FanOutSink::OnEnd(const DemoEnd& e) {
   for (EventSink* s : sinks_) s->OnEnd(e);

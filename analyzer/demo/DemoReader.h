@@ -68,6 +68,8 @@ class FanOutSink final : public EventSink {
   void OnFrags(const FragUpdate& e) override;
   void OnScoreboard(const Scoreboard& e) override;
   void OnIntermission() override;
+  void OnMatchMark(const MatchMark& e) override;
+  void OnOwnUpdate(const OwnUpdate& e) override;
   void OnEnd(const DemoEnd& e) override;
 
  private:

@@ -6,11 +6,16 @@
 namespace kelbo::demo {
 namespace {
 
+// A server's recording is QuakeWorld to everyone who shows it; only who recorded differs.
 constexpr std::array kRows = {
-    FormatRow{DemoFormat::Quake1, ".dem", "Quake 1", "quake1", FitsQuake1, ReadQuake1},
-    FormatRow{DemoFormat::QuakeWorld, ".qwd", "QuakeWorld", "quakeworld", FitsQuakeWorld,
-              ReadQuakeWorld},
-    FormatRow{DemoFormat::Quake2, ".dm2", "Quake 2", "quake2", FitsQuake2, ReadQuake2},
+    FormatRow{DemoFormat::Quake1, ".dem", "Quake 1", "quake1", Recording::Client, "client",
+              FitsQuake1, ReadQuake1},
+    FormatRow{DemoFormat::QuakeWorld, ".qwd", "QuakeWorld", "quakeworld", Recording::Client,
+              "client", FitsQuakeWorld, ReadQuakeWorld},
+    FormatRow{DemoFormat::Quake2, ".dm2", "Quake 2", "quake2", Recording::Client, "client",
+              FitsQuake2, ReadQuake2},
+    FormatRow{DemoFormat::QuakeWorld, ".mvd", "QuakeWorld", "quakeworld", Recording::Server,
+              "server", FitsMvd, ReadMvd},
 };
 
 }  // namespace
@@ -36,6 +41,13 @@ const char* FormatName(DemoFormat format) {
 const char* FormatJsonKey(DemoFormat format) {
   const demo::FormatRow* row = demo::FormatRowOf(format);
   return row != nullptr ? row->jsonKey : "unknown";
+}
+
+const char* RecordingJsonKey(Recording recording) {
+  for (const demo::FormatRow& row : demo::FormatRows()) {
+    if (row.recording == recording) return row.recordingKey;
+  }
+  return "unknown";
 }
 
 }  // namespace kelbo

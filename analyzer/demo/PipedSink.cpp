@@ -18,6 +18,8 @@ enum class Kind : std::uint8_t {
   Frags,
   Scoreboard,
   Intermission,
+  MatchMark,
+  OwnUpdate,
   End
 };
 
@@ -34,6 +36,8 @@ std::size_t Room(const PlayerSlot& e) {
 std::size_t Room(const PrintLine& e) { return e.text.capacity(); }
 std::size_t Room(const FragUpdate&) { return 0; }
 std::size_t Room(const Scoreboard& e) { return e.entries.capacity() * sizeof e.entries[0]; }
+std::size_t Room(const MatchMark& e) { return e.text.capacity(); }
+std::size_t Room(const OwnUpdate&) { return 0; }
 std::size_t Room(const DemoEnd& e) { return e.cutOffReason.capacity(); }
 
 // What a batch's events of one kind may keep between uses.
@@ -79,6 +83,8 @@ struct PipedSink::Batch {
   Kept<PrintLine> prints;
   Kept<FragUpdate> frags;
   Kept<Scoreboard> boards;
+  Kept<MatchMark> marks;
+  Kept<OwnUpdate> owns;
   Kept<DemoEnd> ends;
 
   void Clear() {
@@ -90,11 +96,14 @@ struct PipedSink::Batch {
     prints.Clear();
     frags.Clear();
     boards.Clear();
+    marks.Clear();
+    owns.Clear();
     ends.Clear();
   }
 
   void PlayInto(EventSink& sink) const {
-    std::size_t time = 0, level = 0, info = 0, slot = 0, print = 0, frag = 0, board = 0, end = 0;
+    std::size_t time = 0, level = 0, info = 0, slot = 0, print = 0, frag = 0, board = 0, mark = 0,
+                own = 0, end = 0;
     for (const Kind kind : kinds) {
       switch (kind) {
         case Kind::LevelStart:
@@ -120,6 +129,12 @@ struct PipedSink::Batch {
           break;
         case Kind::Intermission:
           sink.OnIntermission();
+          break;
+        case Kind::MatchMark:
+          sink.OnMatchMark(marks[mark++]);
+          break;
+        case Kind::OwnUpdate:
+          sink.OnOwnUpdate(owns[own++]);
           break;
         case Kind::End:
           sink.OnEnd(ends[end++]);
@@ -178,6 +193,16 @@ void PipedSink::OnScoreboard(const Scoreboard& e) {
 }
 void PipedSink::OnIntermission() {
   filling_->kinds.push_back(Kind::Intermission);
+  Added();
+}
+void PipedSink::OnMatchMark(const MatchMark& e) {
+  filling_->kinds.push_back(Kind::MatchMark);
+  filling_->marks.Add(e);
+  Added();
+}
+void PipedSink::OnOwnUpdate(const OwnUpdate& e) {
+  filling_->kinds.push_back(Kind::OwnUpdate);
+  filling_->owns.Add(e);
   Added();
 }
 void PipedSink::OnEnd(const DemoEnd& e) {

@@ -32,6 +32,8 @@ class PipedSink final : public EventSink {
   void OnFrags(const FragUpdate& e) override;
   void OnScoreboard(const Scoreboard& e) override;
   void OnIntermission() override;
+  void OnMatchMark(const MatchMark& e) override;
+  void OnOwnUpdate(const OwnUpdate& e) override;
   void OnEnd(const DemoEnd& e) override;
 
   // Returns once the target has had every event sent so far. What the target threw is thrown

@@ -130,38 +130,6 @@ Encoding EncodingForFlags(std::uint32_t flags) {
   return e;
 }
 
-// The bytes a message's flagged fields take, looked up a flag byte at a time: entity updates
-// are most of every demo, and this keeps them free of branches.
-class FieldSizes final {
- public:
-  FieldSizes() = default;
-  // `size(bit)`: the bytes the field of that flag bit takes.
-  template <class Size>
-  explicit FieldSizes(Size&& size) {
-    for (int part = 0; part < 4; ++part) {
-      for (int value = 0; value < 256; ++value) {
-        std::uint16_t total = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-          if (value & (1 << bit)) total += static_cast<std::uint16_t>(size(part * 8 + bit));
-        }
-        table_[part][value] = total;
-      }
-    }
-  }
-  // Bytes every message takes, whatever its flags.
-  void Add(std::uint16_t always) {
-    for (std::uint16_t& entry : table_[0]) entry = static_cast<std::uint16_t>(entry + always);
-  }
-  std::size_t Of(std::uint32_t bits) const {
-    return Part(0, bits & 0xFF) + Part(1, (bits >> 8) & 0xFF) + Part(2, (bits >> 16) & 0xFF) +
-           Part(3, bits >> 24);
-  }
-  std::size_t Part(int part, std::uint32_t flagByte) const { return table_[part][flagByte]; }
-
- private:
-  std::uint16_t table_[4][256] = {};
-};
-
 constexpr std::size_t kBlockHeader = 4 + 3 * 4;  // length, view angles
 
 // Blocks whose first runs of entity updates are measured together.

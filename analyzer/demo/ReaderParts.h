@@ -20,8 +20,8 @@ namespace kelbo::demo {
 inline constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 
 // Blocks of a known length after a header. Whole blocks are parsed and counted. The last
-// block, if the data ends inside it, is parsed up to its last whole message and the demo ends
-// there, cut off; a block that fails anywhere else is damage.
+// block, if the data ends inside it or it fails inside, is read up to its last good message
+// and the demo ends there, cut off; a block that fails anywhere else is damage.
 class Framing final {
  public:
   Framing(DemoInput& in, EventSink& sink) : in_(in), sink_(sink) {}
@@ -40,7 +40,16 @@ class Framing final {
     const auto n = static_cast<std::size_t>(length);
     if (in_.Ensure(n)) {
       ByteReader block(in_.Data(), n, static_cast<std::size_t>(in_.Offset()));
-      parse(block, false);
+      try {
+        parse(block, false);
+      } catch (const DemoError& e) {
+        // Whole by its length but garbled inside: as the file's last block it is the end of a
+        // recording written badly, and what came before stands. Anywhere else it is damage.
+        if (in_.Ensure(n + 1)) throw;
+        MarkCutOff(Text("the last block is damaged: ") + e.what());
+        in_.Advance(n);
+        return;
+      }
       in_.Advance(n);
       ++blocks_;
       return;
@@ -73,6 +82,38 @@ class Framing final {
   std::int64_t blocks_ = 0;
   bool cutOff_ = false;
   Text reason_;
+};
+
+// The bytes a message's flagged fields take, looked up a flag byte at a time: entity updates
+// are most of every demo, and this keeps them free of branches.
+class FieldSizes final {
+ public:
+  FieldSizes() = default;
+  // `size(bit)`: the bytes the field of that flag bit takes.
+  template <class Size>
+  explicit FieldSizes(Size&& size) {
+    for (int part = 0; part < 4; ++part) {
+      for (int value = 0; value < 256; ++value) {
+        std::uint16_t total = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (value & (1 << bit)) total += static_cast<std::uint16_t>(size(part * 8 + bit));
+        }
+        table_[part][value] = total;
+      }
+    }
+  }
+  // Bytes every message takes, whatever its flags.
+  void Add(std::uint16_t always) {
+    for (std::uint16_t& entry : table_[0]) entry = static_cast<std::uint16_t>(entry + always);
+  }
+  std::size_t Of(std::uint32_t bits) const {
+    return Part(0, bits & 0xFF) + Part(1, (bits >> 8) & 0xFF) + Part(2, (bits >> 16) & 0xFF) +
+           Part(3, bits >> 24);
+  }
+  std::size_t Part(int part, std::uint32_t flagByte) const { return table_[part][flagByte]; }
+
+ private:
+  std::uint16_t table_[4][256] = {};
 };
 
 // Runs a parser's message loop over a block; in a partial block the message the data ends

@@ -30,6 +30,7 @@ class RunLookAhead final {
   // Sizes change (a new level): nothing measured so far holds.
   void Forget() {
     runs_.clear();
+    next_ = 0;
     end_ = 0;
   }
 

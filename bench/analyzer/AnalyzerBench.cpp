@@ -5,7 +5,9 @@
 //     the same file; also its throughput;
 //   - the peak memory of that full analysis, each in a fresh process, against the same for a
 //     chained demo of at least 5 MB;
-//   - the reading of a demo that holds 160,000 distinct player names.
+//   - the reading of a demo that holds 160,000 distinct player names;
+//   - the same throughput and memory for a server's QuakeWorld recording of at least 50 MB,
+//     made by chaining the frames of the real league duel.
 // Runs alternate and the fastest of each is taken, so a busy machine slows both alike.
 //
 //   analyzer_bench [megabytes] [rounds]
@@ -43,6 +45,9 @@ using Bytes = std::vector<unsigned char>;
 const char* const kSources[] = {"nq15-sp-e1m3.dem", "nq999-sp.dem", "nq15-dm-9players-dm6.dem",
                                 "nq15-dm-12players-dm6.dem"};
 
+// The real server recording whose frames make the large one.
+const char* const kServerSource = "qw28-mvd-duel-aerowalk.mvd";
+
 Bytes Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -66,6 +71,36 @@ int WriteChained(const fs::path& path, const std::vector<Bytes>& sources, std::u
     }
   }
   return levels;
+}
+
+// Chains copies of a server's recording until the file holds at least `least` bytes: each
+// copy without its closing frame (its server data makes it a level of its own), the closing
+// frame once at the end. Returns the copies written.
+int WriteChainedServer(const fs::path& path, const Bytes& duel, std::uintmax_t least) {
+  std::size_t at = 0, last = 0;
+  while (at + 2 <= duel.size()) {
+    last = at;
+    const int type = duel[at + 1] & 7;
+    const std::size_t mask = type == 3 ? 4 : 0;
+    if (type == 2) {
+      at += 2 + 8;
+      continue;
+    }
+    std::uint32_t n = 0;
+    std::memcpy(&n, &duel[at + 2 + mask], sizeof n);  // little-endian, as the bench's hosts
+    at += 2 + mask + 4 + n;
+  }
+  std::ofstream out(path, std::ios::binary);
+  std::uintmax_t written = 0;
+  int copies = 0;
+  while (written < least) {
+    out.write(reinterpret_cast<const char*>(duel.data()), static_cast<std::streamsize>(last));
+    written += last;
+    ++copies;
+  }
+  out.write(reinterpret_cast<const char*>(duel.data() + last),
+            static_cast<std::streamsize>(duel.size() - last));
+  return copies;
 }
 
 // A demo in which a server cycles through many distinct player names: one level, then blocks
@@ -248,6 +283,26 @@ int main(int argc, char** argv) {
   const long bigMemory = PeakMemory(big, config);
   const long smallMemory = PeakMemory(small, config);
 
+  // The server's recording, measured the same way.
+  const Bytes duel = Slurp(fs::path(KELBO_DEMO_DIR) / kServerSource);
+  const fs::path bigServer = folder / "large.mvd";
+  const fs::path smallServer = folder / "small.mvd";
+  int copies = 0;
+  double serverMb = 0, serverPlain = 1e9, serverFull = 1e9, serverReader = 1e9;
+  long serverBigMemory = -1, serverSmallMemory = -1;
+  if (!duel.empty()) {
+    copies = WriteChainedServer(bigServer, duel, least);
+    WriteChainedServer(smallServer, duel, least / 10);
+    serverMb = static_cast<double>(fs::file_size(bigServer)) / 1e6;
+    for (int i = 0; i < rounds; ++i) {
+      serverPlain = std::min(serverPlain, PlainRead(bigServer, checksum));
+      serverFull = std::min(serverFull, FullAnalysis(bigServer, config));
+      serverReader = std::min(serverReader, ReaderOnly(bigServer));
+    }
+    serverBigMemory = PeakMemory(bigServer, config);
+    serverSmallMemory = PeakMemory(smallServer, config);
+  }
+
   std::printf("analyzer_bench: %.1f MB demo (%d Quake 1 levels chained), best of %d runs\n", mb,
               levels, rounds);
   std::printf("  plain read       %8.4f s  %7.0f MB/s\n", plain, mb / plain);
@@ -267,6 +322,29 @@ int main(int argc, char** argv) {
       "read\n",
       namesRead, namesKept, static_cast<double>(fs::file_size(names)) / 1e6,
       namesRead / namesPlain);
+  if (duel.empty()) {
+    std::printf("  no real server recording %s: the server's figures are not measured\n",
+                kServerSource);
+  } else {
+    std::printf(
+        "analyzer_bench: %.1f MB server recording (%d copies of the duel chained), best of %d "
+        "runs\n",
+        serverMb, copies, rounds);
+    std::printf("                   %-22s %-22s\n", "Quake 1", "QuakeWorld server");
+    std::printf(
+        "  demo stage only  %7.0f MB/s  %5.2fx     %7.0f MB/s  %5.2fx   (server: >= 1000 "
+        "MB/s)\n",
+        mb / reader, reader / plain, serverMb / serverReader, serverReader / serverPlain);
+    std::printf("  full analysis    %7.0f MB/s  %5.2fx     %7.0f MB/s  %5.2fx\n", mb / full,
+                full / plain, serverMb / serverFull, serverFull / serverPlain);
+    std::printf(
+        "  peak memory      ratio %.2f            ratio %.2f (%ld KiB for %.0f MB, %ld KiB for "
+        "%.0f MB; target <= 1.1)\n",
+        static_cast<double>(bigMemory) / static_cast<double>(smallMemory),
+        static_cast<double>(serverBigMemory) / static_cast<double>(serverSmallMemory),
+        serverBigMemory, serverMb, serverSmallMemory,
+        static_cast<double>(fs::file_size(smallServer)) / 1e6);
+  }
   std::printf("  (checksum %llu)\n", checksum);
   fs::remove_all(folder);
   return 0;

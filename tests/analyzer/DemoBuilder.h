@@ -110,4 +110,64 @@ inline std::vector<unsigned char> QuakeWorldDemo(std::int32_t protocol = 28,
   return demo.data;
 }
 
+// A QuakeWorld server's recording frame: milliseconds since the last, the type and slot, (for
+// type 3, a slot mask of no one), the length and the messages.
+inline void ServerFrame(Bytes& d, int ms, int type, int slot, const Bytes& messages) {
+  d.U8(ms).U8(type | (slot << 3));
+  if (type == 3) d.I32(0);
+  d.I32(static_cast<std::int64_t>(messages.Size())).Append(messages);
+}
+
+// A server's server data (its level clock where a client's has the player) and model list.
+inline Bytes ServerStart(const std::string& map = "dm4") {
+  Bytes start;
+  start.U8(11).I32(28).I32(1).Str("qw").F32(1234.5f).Str("The Abandoned Base");
+  for (int i = 0; i < 10; ++i) start.F32(1.0f);
+  start.U8(45).U8(0).Str("maps/" + map + ".bsp").Str("").U8(0);
+  return start;
+}
+
+// A server's recording of one frame to everyone holding `messages`, closed as a server does.
+inline std::vector<unsigned char> ServerDemoWith(const Bytes& messages) {
+  Bytes d;
+  ServerFrame(d, 0, 1, 0, ServerStart());
+  ServerFrame(d, 10, 1, 0, messages);
+  ServerFrame(d, 0, 1, 0, Bytes().U8(2).Str("EndOfDemo"));
+  return d.data;
+}
+
+// A QuakeWorld server's recording: frames of milliseconds and a command, the messages with no
+// packet header, the multi-view player info and set angle, a player's own frames, a frame to
+// no one that holds no server messages, and the closing disconnect.
+inline std::vector<unsigned char> ServerDemo() {
+  Bytes d;
+  const auto frame = [&d](int ms, int type, int slot, const Bytes& m) {
+    ServerFrame(d, ms, type, slot, m);
+  };
+  Bytes start = ServerStart();
+  start.U8(40).U8(0).I32(1).Str("\\name\\Al\\team\\red");
+  start.U8(40).U8(3).I32(2).Str("\\name\\Eye\\*spectator\\1");
+  frame(0, 1, 0, start);
+  d.U8(10).U8(2).I32(5).I32(6);
+  Bytes chat;
+  chat.U8(8).U8(3).Str("Al: hi\n");
+  frame(20, 4, 0, chat);
+  frame(0, 4, 3, chat);  // the same line to the spectator
+  Bytes own;
+  own.U8(10).U8(0).U8(1).U8(2).U8(3);            // set angle, the player first
+  own.U8(19).U8(5).U8(20).I16(1).I16(2).I16(3);  // damage taken
+  frame(0, 4, 0, own);
+  Bytes stats;
+  stats.U8(3).U8(0).U8(80).U8(38).U8(15).I32(0x2000);
+  frame(5, 5, 0, stats);
+  frame(5, 3, 0, Bytes().U8(0xEE).U8(0xEE).U8(0xEE));
+  Bytes play;
+  // Origin x, weapon frame and model: flag bits 0, 10, 11 after the animation frame.
+  play.U8(42).U8(0).I16(0x0C01).U8(7).I16(-64).U8(2).U8(9);
+  play.U8(8).U8(2).Str("The match has begun!\n").U8(14).U8(0).I16(1);
+  frame(5, 1, 0, play);
+  frame(5, 1, 0, Bytes().U8(2).Str("EndOfDemo"));
+  return d.data;
+}
+
 }  // namespace kelbo::testing

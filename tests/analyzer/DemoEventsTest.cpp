@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -66,6 +67,14 @@ class Recorder final : public demo::EventSink {
     Note();
     ++intermissions;
   }
+  void OnMatchMark(const demo::MatchMark& e) override {
+    Note();
+    marks.push_back({e, times.empty() ? 0 : times.back()});
+  }
+  void OnOwnUpdate(const demo::OwnUpdate& e) override {
+    Note();
+    owns.push_back(e);
+  }
   void OnEnd(const demo::DemoEnd& e) override {
     Note();
     end = e;
@@ -102,6 +111,8 @@ class Recorder final : public demo::EventSink {
   std::vector<FragUpdate> frags;
   std::vector<demo::Scoreboard> boards;
   int intermissions = 0;
+  std::vector<std::pair<demo::MatchMark, double>> marks;  // with the time they came at
+  std::vector<demo::OwnUpdate> owns;
   std::optional<demo::DemoEnd> end;
   int eventsAfterEnd = 0;
 
@@ -179,6 +190,14 @@ std::vector<RealEvents> RealDemos() {
         {"Mongoose: bug demo", chat, true}},
        {"Biff", "Mongoose"}},
       {"qw28-trick-spectator-e1m2.qwd", "e1m2", 2, 1, 0, {}, {}},
+      // A server's recording: no recording player; a chat line sent to every slot comes once.
+      {"qw28-mvd-duel-aerowalk.mvd",
+       "aerowalk",
+       2,
+       std::nullopt,
+       1,
+       {{"reppie accepts locust's shaft", medium, false}, {"locust: ehe", chat, true}},
+       {"reppie", "locust"}},
       {"nq15-dm-12players-dm6.dem",
        "dm6",
        16,
@@ -248,6 +267,73 @@ int MediumLines(const Recorder& r) {
   return static_cast<int>(std::count_if(r.prints.begin(), r.prints.end(), [](const PrintLine& p) {
     return p.level == PrintLevel::Medium;
   }));
+}
+
+// The league duel as the server recorded it, walked to its last byte: every frame framed and
+// every message of each understood (a whole frame that fails to parse refuses the demo).
+TEST(RealEventDetails, ServerRecordingOfADuelIsReadWhole) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const std::vector<unsigned char> bytes = Slurp(kDemoDir / "qw28-mvd-duel-aerowalk.mvd");
+  demo::MemorySource source(bytes);
+  Recorder r;
+  ASSERT_EQ(demo::ReadDemoEvents(source, "duel.mvd", r), DemoFormat::QuakeWorld);
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_FALSE(r.end->cutOff) << r.end->cutOffReason;
+  EXPECT_EQ(r.end->size, bytes.size());
+  EXPECT_EQ(r.end->blocks, 42063);  // frames, counted by walking the framing alone
+  ASSERT_EQ(r.levels.size(), 1u);
+  EXPECT_EQ(r.levels[0].recording, Recording::Server);
+  EXPECT_FALSE(r.levels[0].recorderSlot.has_value());
+  EXPECT_EQ(r.levels[0].gameFolder, "qw");
+  EXPECT_EQ(r.levels[0].title, "Aerowalk");
+
+  // Two players and six spectators, each told apart by the user info.
+  std::vector<Text> players, spectators;
+  for (const PlayerSlot& slot : r.slots) {
+    if (slot.change == SlotChange::Joined)
+      (slot.spectator ? spectators : players).push_back(slot.name);
+  }
+  EXPECT_EQ(players, (std::vector<Text>{"reppie", "locust"}));
+  std::sort(spectators.begin(), spectators.end());
+  EXPECT_EQ(spectators, (std::vector<Text>{"afax", "brv", "jinxd", "kaka", "mrbeats", "ruskie"}));
+
+  // 39 obituaries (37 kills, two self-inflicted), each once.
+  EXPECT_EQ(MediumLines(r), 39);
+  // The server's marks: a countdown each second, the start, the end 600.06 s later (a
+  // timelimit of 10), and no overtime.
+  int countdowns = 0;
+  std::optional<double> begun, over;
+  for (const auto& [mark, at] : r.marks) {
+    if (mark.kind == demo::MatchMarkKind::Countdown) ++countdowns;
+    if (mark.kind == demo::MatchMarkKind::Begun) begun = at;
+    if (mark.kind == demo::MatchMarkKind::Over) over = at;
+    EXPECT_NE(mark.kind, demo::MatchMarkKind::Overtime) << mark.text;
+  }
+  EXPECT_EQ(countdowns, 10);
+  ASSERT_TRUE(begun && over);
+  EXPECT_NEAR(*over - *begun, 600.06, 0.005);
+
+  // Each player's own stats and the damage they took, for the two players only.
+  std::map<int, int> stats, damages;
+  std::map<int, std::int32_t> lastHealth;
+  for (const demo::OwnUpdate& u : r.owns) {
+    if (u.kind == demo::OwnKind::Stat) {
+      ++stats[u.slot];
+      if (u.stat == demo::kStatHealth) lastHealth[u.slot] = u.value;
+    } else {
+      ++damages[u.slot];
+      EXPECT_GT(u.armour + u.blood, 0);
+    }
+  }
+  EXPECT_EQ(stats.size(), 2u);
+  EXPECT_EQ(damages.size(), 2u);
+  for (int slot : {0, 1}) {
+    EXPECT_GT(stats[slot], 1000) << slot;
+    EXPECT_GT(damages[slot], 100) << slot;
+  }
+  // The server's own statistics end with reppie (slot 0) at 56 health, locust at 100.
+  EXPECT_EQ(lastHealth[0], 56);
+  EXPECT_EQ(lastHealth[1], 100);
 }
 
 TEST(RealEventDetails, Quake2DuelHasSixObituariesAndTheRecordersFrags) {
@@ -340,6 +426,116 @@ std::vector<unsigned char> Q1Demo(const std::vector<Bytes>& blocks) {
 }
 
 Bytes Q1Print(const std::string& text) { return Bytes().U8(8).Str(text); }
+
+// A last block whole by its length but garbled inside is read up to its last good message and
+// the demo is cut off there; the same block before another, or as the only one, refuses it.
+TEST(GarbledBlock, TheLastIsReadUpToItsLastGoodMessage) {
+  Bytes garbled = Q1Print("last words\n");
+  garbled.U8(60).U8(1).U8(2);  // no message of Quake 1
+  Bytes packet;
+  packet.I32(2).I32(1).U8(8).U8(2).Str("last words\n").U8(99).U8(1);
+  Bytes qw;
+  qw.data = testing::QuakeWorldDemo();
+  qw.F32(5.0f).U8(1).I32(static_cast<std::int64_t>(packet.Size())).Append(packet);
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    std::int64_t blocks;
+  } cases[] = {
+      {"x.dem", Q1Demo({Q1ServerInfo().Append(Q1Print("first\n")), garbled}), 1},
+      {"x.qwd", qw.data, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recorder r = Read(c.bytes, c.name);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_TRUE(r.end->cutOff);
+    EXPECT_TRUE(r.end->cutOffReason.starts_with("the last block is damaged: unknown "))
+        << r.end->cutOffReason;
+    EXPECT_EQ(r.end->blocks, c.blocks);
+    ASSERT_FALSE(r.Lines().empty());
+    EXPECT_EQ(r.Lines().back(), "last words");
+    EXPECT_TRUE(ReadDemo(c.bytes, c.name).cutOff);
+  }
+  EXPECT_THROW(Read(Q1Demo({Q1ServerInfo(), garbled, Bytes().U8(2)}), "x.dem"), DemoError);
+  EXPECT_THROW(Read(Q1Demo({Q1ServerInfo().Append(garbled)}), "x.dem"), DemoError);
+}
+
+TEST(ServerRecording, FramesAndMultiViewMessagesReadAsTheServerSentThem) {
+  for (const char* name : {"x.mvd", "x.dem"}) {
+    SCOPED_TRACE(name);
+    const Recorder r = Read(testing::ServerDemo(), name);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_EQ(r.levels[0].recording, Recording::Server);
+    EXPECT_EQ(r.levels[0].title, "The Abandoned Base");
+    EXPECT_EQ(r.Map(), "dm4");
+    ASSERT_EQ(r.slots.size(), 2u);
+    EXPECT_EQ(r.slots[0].name, "Al");
+    EXPECT_FALSE(r.slots[0].spectator);
+    EXPECT_EQ(r.slots[1].name, "Eye");
+    EXPECT_TRUE(r.slots[1].spectator);
+    EXPECT_EQ(r.Lines(), (std::vector<Text>{"Al: hi", "The match has begun!"}));
+    ASSERT_EQ(r.marks.size(), 1u);
+    EXPECT_EQ(r.marks[0].first.kind, demo::MatchMarkKind::Begun);
+    EXPECT_DOUBLE_EQ(r.marks[0].second, 0.045);
+    ASSERT_EQ(r.owns.size(), 3u);
+    EXPECT_EQ(r.owns[0].kind, demo::OwnKind::Damage);
+    EXPECT_EQ(std::tie(r.owns[0].slot, r.owns[0].armour, r.owns[0].blood),
+              std::make_tuple(0, 5, 20));
+    EXPECT_EQ(std::tie(r.owns[1].stat, r.owns[1].value), std::make_tuple(demo::kStatHealth, 80));
+    EXPECT_EQ(std::tie(r.owns[2].stat, r.owns[2].value), std::make_tuple(demo::kStatItems, 0x2000));
+    ASSERT_EQ(r.frags.size(), 1u);
+    EXPECT_EQ(r.frags[0].frags, 1);
+    // The level's start repeats the time, as in a client's recording.
+    EXPECT_EQ(r.times, (std::vector<double>{0, 0, 0.010, 0.030, 0.035, 0.040, 0.045, 0.050}));
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_FALSE(r.end->cutOff) << r.end->cutOffReason;
+    EXPECT_EQ(r.end->blocks, 9);
+    EXPECT_EQ(ReadDemo(testing::ServerDemo(), name).recording, Recording::Server);
+  }
+  EXPECT_EQ(ReadDemo(testing::QuakeWorldDemo(), "x.qwd").recording, Recording::Client);
+}
+
+// The server's marks on the match are its own lines, at their start; a player's chat or a line
+// that only mentions them marks nothing.
+TEST(ServerRecording, MatchMarksComeFromTheServersLines) {
+  const auto high = [](const std::string& text) { return Bytes().U8(8).U8(2).Str(text); };
+  const auto alternate = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c | (c == '\n' ? 0 : 0x80));
+    return text;
+  };
+  const struct {
+    const char* what;
+    Bytes messages;
+    std::vector<demo::MatchMarkKind> marks;
+  } cases[] = {
+      {"start", high("The match has begun!\n"), {demo::MatchMarkKind::Begun}},
+      {"end", high("The match is over\n"), {demo::MatchMarkKind::Over}},
+      {"end in the alternate font",
+       high(alternate("The match is over\n")),
+       {demo::MatchMarkKind::Over}},
+      {"countdown centre print, its settings inside",
+       Bytes().U8(26).Str("Countdown: 9\n\nDeathmatch  3\nOvertime    5\n"),
+       {demo::MatchMarkKind::Countdown}},
+      {"overtime", high("Overtime: 5 minutes more\n"), {demo::MatchMarkKind::Overtime}},
+      {"a chat line of the same words", Bytes().U8(8).U8(3).Str("The match has begun!\n"), {}},
+      {"a mention", high("Al thinks The match is over\n"), {}},
+      {"an obituary-level line", Bytes().U8(8).U8(1).Str("The match has begun\n"), {}},
+      {"start and end, split across prints",
+       high("The match ").Append(high("has begun!\nThe match is over\n")),
+       {demo::MatchMarkKind::Begun, demo::MatchMarkKind::Over}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Recorder r = Read(testing::ServerDemoWith(c.messages), "x.mvd");
+    std::vector<demo::MatchMarkKind> marks;
+    for (const auto& [mark, at] : r.marks) {
+      marks.push_back(mark.kind);
+      EXPECT_DOUBLE_EQ(at, 0.010);
+    }
+    EXPECT_EQ(marks, c.marks);
+  }
+}
 
 TEST(PrintJoining, Quake1LinesAreJoinedAcrossMessagesAndBlocks) {
   Bytes first = Q1ServerInfo();
@@ -768,10 +964,11 @@ TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
       {"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
       {"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld},
       {"q2-34-dm-3bots.dm2", DemoFormat::Quake2},
-      {"q2-34-chat-q2dm1.dm2", DemoFormat::Quake2}};
+      {"q2-34-chat-q2dm1.dm2", DemoFormat::Quake2},
+      {"qw28-mvd-duel-aerowalk.mvd", DemoFormat::QuakeWorld}};
   for (const auto& [file, format] : demos) {
     const std::vector<unsigned char> bytes = Slurp(kDemoDir / file);
-    for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x"}) {
+    for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x.mvd", "x"}) {
       CountingSource source(bytes);
       Recorder r;
       EXPECT_EQ(demo::ReadDemoEvents(source, name, r), format) << file << " as " << name;
@@ -782,7 +979,7 @@ TEST(Detection, EveryRealDemoReadsOnceUnderEveryExtension) {
     }
   }
   // Refused by number, whatever the name.
-  for (const char* name : {"x.dem", "x.qwd", "x.dm2"}) {
+  for (const char* name : {"x.dem", "x.qwd", "x.dm2", "x.mvd"}) {
     EXPECT_THROW(ReadDemo(Slurp(kDemoDir / "q2-56-variant.dm2"), name), UnsupportedProtocol)
         << name;
   }
@@ -832,6 +1029,14 @@ class Tape final : public demo::EventSink {
     Add(line);
   }
   void OnIntermission() override { Add("intermission"); }
+  void OnMatchMark(const demo::MatchMark& e) override {
+    Add("mark " + std::to_string(static_cast<int>(e.kind)) + " " + e.text);
+  }
+  void OnOwnUpdate(const demo::OwnUpdate& e) override {
+    Add("own " + std::to_string(e.slot) + " " + std::to_string(static_cast<int>(e.kind)) + " " +
+        std::to_string(e.stat) + " " + std::to_string(e.value) + " " + std::to_string(e.armour) +
+        " " + std::to_string(e.blood));
+  }
   void OnEnd(const demo::DemoEnd& e) override {
     Add("end " + std::to_string(e.blocks) + (e.cutOff ? " cut off" : ""));
   }
@@ -929,13 +1134,23 @@ TEST(PipedSink, APipeLeftUndrainedStopsAndKeepsTheOrder) {
 // Every truncation of a real demo of each format.
 
 // Where each whole block (QuakeWorld: frame) ends, walked here from the format's framing.
-std::vector<std::size_t> BlockEnds(const std::vector<unsigned char>& d, DemoFormat format) {
+std::vector<std::size_t> BlockEnds(const std::vector<unsigned char>& d, DemoFormat format,
+                                   bool serverRecording) {
   const auto at32 = [&d](std::size_t at) {
     return static_cast<std::int32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
                                      (static_cast<std::uint32_t>(d[at + 3]) << 24));
   };
   std::vector<std::size_t> ends;
   std::size_t at = 0;
+  if (serverRecording) {
+    while (at < d.size()) {
+      const int type = d[at + 1] & 7;
+      const std::size_t mask = type == 3 ? 4 : 0;
+      at += 2 + (type == 2 ? 8 : mask + 4 + static_cast<std::size_t>(at32(at + 2 + mask)));
+      ends.push_back(at);
+    }
+    return ends;
+  }
   if (format == DemoFormat::Quake1)
     at = static_cast<std::size_t>(std::find(d.begin(), d.end(), '\n') - d.begin()) + 1;
   while (at < d.size()) {
@@ -967,7 +1182,7 @@ TEST_P(TruncationTest, EveryCutReadsUpToItOrIsRefused) {
   if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
   const TruncationCase& c = GetParam();
   const std::vector<unsigned char> bytes = Slurp(kDemoDir / c.file);
-  const std::vector<std::size_t> ends = BlockEnds(bytes, c.format);
+  const std::vector<std::size_t> ends = BlockEnds(bytes, c.format, Text(c.file).ends_with(".mvd"));
   ASSERT_FALSE(ends.empty());
   const Recorder whole = Read(bytes, c.file);
   const std::vector<Text> wholeLines = whole.Lines();
@@ -1030,6 +1245,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TruncationCase{"nq15-dm-12players-dm6.dem", DemoFormat::Quake1},
                       TruncationCase{"nq999-sp.dem", DemoFormat::Quake1},
                       TruncationCase{"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld},
+                      TruncationCase{"qw28-mvd-duel-aerowalk.mvd", DemoFormat::QuakeWorld},
                       TruncationCase{"q2-34-duel-q2rdm2.dm2", DemoFormat::Quake2}),
     [](const ::testing::TestParamInfo<TruncationCase>& info) {
       return kelbo::testing::TestName(info.param.file);

@@ -291,7 +291,8 @@ TEST(DamagedDemo, EveryMutationReadsOrIsRefused) {
       {testing::Quake1Demo(), "x.dem"},
       {testing::Quake1Demo(999), "x.dem"},
       {testing::Quake2Demo(), "x.dm2"},
-      {testing::QuakeWorldDemo(), "x.qwd"}};
+      {testing::QuakeWorldDemo(), "x.qwd"},
+      {testing::ServerDemo(), "x.mvd"}};
   if (fs::is_directory(kDemoDir)) {
     for (const char* f : {"q2-34-chat-q2dm1.dm2", "qw28-trick-spectator-e1m2.qwd"}) {
       std::ifstream in(kDemoDir / f, std::ios::binary);

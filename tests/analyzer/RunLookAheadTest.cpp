@@ -23,6 +23,14 @@ struct Block {
   std::size_t expected;
 };
 
+// A block's bytes with the slack after them that a reader's input always has: a lane loads an
+// update's first byte before it knows whether the run goes on.
+std::vector<unsigned char> WithSlack(const std::vector<unsigned char>& bytes) {
+  std::vector<unsigned char> padded = bytes;
+  padded.resize(bytes.size() + 16, 0);
+  return padded;
+}
+
 // Runs to their block's end, to a byte that is no update, cut by an update that does not fit,
 // empty, and more of them than there are lanes.
 const std::vector<Block> kBlocks = {
@@ -39,12 +47,14 @@ const std::vector<Block> kBlocks = {
 
 TEST(RunLookAhead, EveryRunMeasuredInLanesEqualsItsLengthAlone) {
   for (std::size_t count = 1; count <= kBlocks.size(); ++count) {
+    std::vector<std::vector<unsigned char>> padded;
+    for (const Block& b : kBlocks) padded.push_back(WithSlack(b.bytes));
     RunLookAhead ahead;
     ahead.Begin();
     std::uint64_t offset = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::vector<unsigned char>& b = kBlocks[i].bytes;
-      ahead.Add(offset, b.data(), b.data() + b.size());
+      ahead.Add(offset, padded[i].data(), padded[i].data() + b.size());
       offset += b.size() + 100;
     }
     ahead.LookedUpTo(offset);
@@ -64,9 +74,9 @@ TEST(RunLookAhead, EveryRunMeasuredInLanesEqualsItsLengthAlone) {
 TEST(RunLookAhead, OffsetsWithoutARunOrPassedByGiveNone) {
   RunLookAhead ahead;
   ahead.Begin();
-  const std::vector<unsigned char> a = {0x82, 0}, b = {0x81};
-  ahead.Add(10, a.data(), a.data() + a.size());
-  ahead.Add(20, b.data(), b.data() + b.size());
+  const std::vector<unsigned char> a = WithSlack({0x82, 0}), b = WithSlack({0x81});
+  ahead.Add(10, a.data(), a.data() + 2);
+  ahead.Add(20, b.data(), b.data() + 1);
   ahead.LookedUpTo(30);
   ahead.Measure(UpdateLength);
   EXPECT_FALSE(ahead.Due(29));
