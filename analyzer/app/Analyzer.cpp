@@ -9,6 +9,7 @@
 #include "analyzer/demo/DemoReader.h"
 #include "analyzer/demo/PipedSink.h"
 #include "analyzer/io/Folder.h"
+#include "analyzer/io/OutputLock.h"
 #include "analyzer/io/Paths.h"
 #include "analyzer/io/Probes.h"
 #include "analyzer/io/StagedFiles.h"
@@ -133,13 +134,19 @@ void Select(stats::Match& match, const AnalyzerRequest& request, const OptionVal
       stats::ShownPlayers(std::move(match.combined), request.keepNullplayers, values.topPlayers);
 }
 
-// The files asked for, in the demo's folder or the temporary one; none may be the demo.
-std::vector<PlannedOutput> Plan(const AnalyzerRequest& request, const AnalyzerConfig& config,
-                                std::ostream& err) {
-  const Text folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
-  const std::vector<PlannedOutput> files =
-      PlanOutputs(request, config.json, folder, io::FileStem(request.demo));
-  for (const PlannedOutput& f : files) {
+// The files asked for, all named after the demo in one folder: its own or the temporary one.
+struct OutputSet {
+  Text folder, stem;
+  std::vector<PlannedOutput> files;
+};
+
+// The files asked for; none may be the demo.
+OutputSet Plan(const AnalyzerRequest& request, const AnalyzerConfig& config, std::ostream& err) {
+  OutputSet set;
+  set.folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
+  set.stem = io::FileStem(request.demo);
+  set.files = PlanOutputs(request, config.json, set.folder, set.stem);
+  for (const PlannedOutput& f : set.files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
     if (io::SameFile(f.path, request.demo)) {
       err << kAnalyzerFileName << ": the result file " << EscapedControls(f.path)
@@ -147,13 +154,16 @@ std::vector<PlannedOutput> Plan(const AnalyzerRequest& request, const AnalyzerCo
       throw Stopped{kExitWriteFailed};
     }
   }
-  return files;
+  return set;
 }
 
 // Every file at once, each into its temporary as it is made, never held whole; then all are
-// put in place together.
-void Write(const std::vector<PlannedOutput>& files, const Counted& run,
-           const AnalyzerRequest& request, std::ostream& err) {
+// put in place together, while no other run writes the same set.
+void Write(const OutputSet& set, const Counted& run, const AnalyzerRequest& request,
+           std::ostream& err) {
+  const std::vector<PlannedOutput>& files = set.files;
+  if (files.empty()) return;
+  const io::OutputLock lock(set.folder, set.stem);
   std::vector<Text> paths;
   for (const PlannedOutput& f : files) paths.push_back(f.path);
   render::RenderView view =
@@ -209,11 +219,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     const AnalyzerRequest request = Parse(commandLine, err);
     Counted run = Count(request, err);
     Select(run.match, request, run.values);
-    const std::vector<PlannedOutput> files = Plan(request, run.config, err);
-    Write(files, run, request, err);
+    const OutputSet outputs = Plan(request, run.config, err);
+    Write(outputs, run, request, err);
     Warn(run.match, err);
     out << std::flush;
-    Open(files, request, err);
+    Open(outputs.files, request, err);
   } catch (const Stopped& stopped) {
     return stopped.status;
   }

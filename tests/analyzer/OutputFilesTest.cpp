@@ -1,4 +1,5 @@
 #include "analyzer/cli/RawCommandLine.h"
+#include "analyzer/io/OutputLock.h"
 #include "analyzer/io/Paths.h"
 #include "analyzer/io/Probes.h"
 #include "analyzer/io/StagedFiles.h"
@@ -20,6 +21,8 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -237,6 +240,51 @@ TEST_F(StagedFilesTest, AFileThatCannotBeReplacedStopsTheCommitBeforeAnyRename) 
   EXPECT_EQ(Contents(dir_ / "a.html"), "old");
   EXPECT_EQ(Contents(dir_ / "a.log"), "old log");
   EXPECT_EQ(Listing(), (std::vector<Text>{"a.html", "a.log"}));
+}
+#endif
+
+// Runs that write one set of outputs take turns; other sets are free meanwhile, and the lock
+// leaves no file behind.
+TEST_F(StagedFilesTest, OneRunAtATimeWritesASetOfOutputs) {
+  const Text folder = dir_.string();
+  {
+    const OutputLock first(folder, "final");
+    ASSERT_TRUE(first.Held());
+    EXPECT_FALSE(OutputLock(folder, "final", OutputLock::Wait::No).Held());
+    EXPECT_TRUE(OutputLock(folder, "final2", OutputLock::Wait::No).Held());
+    EXPECT_TRUE(OutputLock(folder, "fina", OutputLock::Wait::No).Held());
+  }
+  EXPECT_TRUE(OutputLock(folder, "final", OutputLock::Wait::No).Held());
+  EXPECT_TRUE(Listing().empty());
+  // A stem as long as a name can be still has a lock that fits beside it.
+  const Text longest(250, 's');
+  EXPECT_LE(fs::path(OutputLockPath(folder, longest)).filename().string().size(), 255u);
+  EXPECT_TRUE(OutputLock(folder, longest, OutputLock::Wait::No).Held());
+}
+
+#ifndef _WIN32
+// A run that is killed lets go of its lock with it.
+TEST_F(StagedFilesTest, AKilledRunLetsGoOfItsLock) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const OutputLock lock(dir_.string(), "final");
+    const char held = lock.Held() ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(held, 'y');
+  EXPECT_FALSE(OutputLock(dir_.string(), "final", OutputLock::Wait::No).Held());
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(OutputLock(dir_.string(), "final", OutputLock::Wait::No).Held());
 }
 #endif
 
