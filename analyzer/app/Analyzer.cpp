@@ -205,7 +205,10 @@ void Warn(const stats::Match& match, std::ostream& err) {
 void Open(const std::vector<PlannedOutput>& files, const AnalyzerRequest& request,
           std::ostream& err) {
   for (const Text& path : FilesToOpen(files, request)) {
-    if (!OpenWithDesktop(path)) {
+    // A name alone could read to the opener as an option ("-x.html") or an address
+    // ("https:x.html"); the whole path is always a file.
+    const Text whole = io::AbsolutePath(path);
+    if (whole.empty() || !OpenWithDesktop(whole)) {
       err << kAnalyzerFileName << ": note: no desktop opener could open " << EscapedControls(path)
           << "\n";
     }

@@ -115,6 +115,7 @@ class ProgramTest : public ::testing::Test {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    if (!cwd_.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd_.c_str());
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -179,6 +180,7 @@ class ProgramTest : public ::testing::Test {
 
   fs::path root_, exe_, demos_;
   std::map<Text, Text> env_;
+  fs::path cwd_;  // the folder the program starts in; empty: the test's own
 };
 
 TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
@@ -478,6 +480,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       return kelbo::testing::TestName(info.param.name);
     });
+
+// A demo named in the current folder gives result names the opener could take for an option
+// or a web address; it is handed the whole path of each file instead.
+TEST_F(ProgramTest, TheOpenerIsHandedWholePathsOnly) {
+  const fs::path record = InstallRecordingOpener();
+  cwd_ = demos_;
+  const std::pair<Text, Text> cases[] = {
+      {"-x.dem", "-x.html"},
+      {"https:attacker.example.dem", "https:attacker.example.html"},
+  };
+  for (const auto& [demo, page] : cases) {
+    fs::remove(record);
+    PutDemo(demo, testing::Quake1Demo());
+    const Outcome o = Run(demo, " /ah /h /c:");
+    ASSERT_EQ(o.status, 0) << demo << ": " << o.err;
+    EXPECT_EQ(OpenedFiles(record, 1), std::vector<Text>{(demos_ / page).string()}) << demo;
+  }
+}
 
 TEST_F(ProgramTest, AMissingOpenerNeverFailsTheRun) {
   const fs::path demo = PutDemo("o.dem", testing::Quake1Demo());

@@ -69,6 +69,24 @@ TEST(Paths, FolderNameAndStem) {
   }
 }
 
+TEST(Paths, AbsolutePathStartsAtTheRoot) {
+  const Text here = fs::current_path().string();
+#ifdef _WIN32
+  const std::pair<Text, Text> cases[] = {
+      {"C:\\a\\b.html", "C:\\a\\b.html"},
+      {"b.html", JoinPath(here, "b.html")},
+      {"-x.html", JoinPath(here, "-x.html")},
+  };
+#else
+  const std::pair<Text, Text> cases[] = {
+      {"/a/b.html", "/a/b.html"},       {"b.html", here + "/b.html"},
+      {"-x.html", here + "/-x.html"},   {"https:x.example.html", here + "/https:x.example.html"},
+      {"d/b.html", here + "/d/b.html"},
+  };
+#endif
+  for (const auto& [path, whole] : cases) EXPECT_EQ(AbsolutePath(path), whole) << path;
+}
+
 TEST(Paths, Join) {
 #ifdef _WIN32
   EXPECT_EQ(JoinPath("C:\\Temp", "x.html"), "C:\\Temp\\x.html");
