@@ -22,6 +22,7 @@
 #include "platform/OpenWithDesktop.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -105,10 +106,22 @@ Counted Count(const AnalyzerRequest& request, std::ostream& err) {
   // The other demos of the series count too; one that cannot be read is left out, said so.
   if (!request.singleDemo) {
     const Text folder = io::FolderOf(request.demo);
-    const std::vector<Text> members =
-        stats::SeriesMembers(io::FileNameOf(request.demo), io::FolderEntries(folder));
+    std::vector<Text> names;
+    std::map<Text, io::EntryKind> kinds;
+    for (const io::FolderEntry& e : io::FolderEntries(folder)) {
+      names.push_back(e.name);
+      kinds[e.name] = e.kind;
+    }
+    const std::vector<Text> members = stats::SeriesMembers(io::FileNameOf(request.demo), names);
     for (std::size_t i = 1; i < members.size(); ++i) {
       const Text path = io::JoinPath(folder, members[i]);
+      // Only a file is opened: a FIFO would hold the run up, a device never end.
+      if (const io::EntryKind kind = kinds[members[i]]; kind != io::EntryKind::File) {
+        match.warnings.push_back("the demo " + EscapedControls(path) +
+                                 " of the series cannot be read and is left out: it is " +
+                                 io::KindInWords(kind) + ", not a file");
+        continue;
+      }
       try {
         match.demos.push_back(CountDemo(path, keepConsole));
       } catch (const std::exception& e) {

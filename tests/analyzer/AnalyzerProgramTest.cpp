@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -480,6 +481,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       return kelbo::testing::TestName(info.param.name);
     });
+
+// A member of the series that is no file is named in a warning and never opened: a FIFO
+// would hold the run up for good.
+TEST_F(ProgramTest, SeriesMembersThatAreNoFilesAreLeftOutSaidSo) {
+  const fs::path demo = PutDemo("final1.dem", testing::Quake1Demo());
+  ASSERT_EQ(mkfifo((demos_ / "final2.dem").c_str(), 0600), 0);
+  fs::create_directory(demos_ / "final3.dem");
+  fs::create_symlink(demos_ / "gone.dem", demos_ / "final4.dem");
+  fs::create_symlink("/dev/zero", demos_ / "final5.dem");
+  const Outcome o = Run(demo.string(), " /h /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::pair<const char*, const char*> cases[] = {
+      {"final2.dem", "a FIFO"},
+      {"final3.dem", "a folder"},
+      {"final4.dem", "a link to nothing"},
+      {"final5.dem", "a device"},
+  };
+  const Text log = Slurp((demos_ / "final1.log").string());
+  for (const auto& [name, kind] : cases) {
+    const Text said =
+        (demos_ / name).string() + " of the series cannot be read and is left out: it is " + kind;
+    EXPECT_TRUE(Contains(o.err, said)) << said << "\n" << o.err;
+    EXPECT_TRUE(Contains(log, said)) << said;
+  }
+}
 
 // A demo named in the current folder gives result names the opener could take for an option
 // or a web address; it is handed the whole path of each file instead.
