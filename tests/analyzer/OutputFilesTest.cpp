@@ -274,10 +274,13 @@ TEST_F(StagedFilesTest, OneRunAtATimeWritesASetOfOutputs) {
   }
   EXPECT_TRUE(OutputLock(folder, "final", OutputLock::Wait::No).Held());
   EXPECT_TRUE(Listing().empty());
-  // A stem as long as a name can be still has a lock that fits beside it.
   const Text longest(250, 's');
   EXPECT_LE(fs::path(OutputLockPath(folder, longest)).filename().string().size(), 255u);
+#ifndef _WIN32
+  // A stem as long as a name can be still has a lock that fits beside it. (Windows' narrow
+  // calls take no path that long.)
   EXPECT_TRUE(OutputLock(folder, longest, OutputLock::Wait::No).Held());
+#endif
 }
 
 #ifndef _WIN32
