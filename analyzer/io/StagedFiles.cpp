@@ -80,6 +80,12 @@ bool PieceWriter::Drain() {
 
 using namespace staging;
 
+StagedFiles::~StagedFiles() {
+  for (const Entry& e : entries_) {
+    if (!e.committed) RemoveFile(e.temporary);
+  }
+}
+
 void StagedFiles::Add(const Text& path, const Text& contents) {
   Add(path, [&contents](std::ostream& out) {
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));

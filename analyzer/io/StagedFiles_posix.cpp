@@ -148,11 +148,4 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
 }
 
 }  // namespace staging
-
-StagedFiles::~StagedFiles() {
-  for (const Entry& e : entries_) {
-    if (!e.committed) unlink(e.temporary.c_str());
-  }
-}
-
 }  // namespace kelbo::io
