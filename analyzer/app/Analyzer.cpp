@@ -38,22 +38,21 @@ struct Stopped {
 
 // The request and the demo it names, which must be a file.
 AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
-  const Text me = kAnalyzerFileName;
   AnalyzerRequest request;
   try {
     request = ParseAnalyzerCommandLine(commandLine, io::IsRegularFile, io::IsFolder);
   } catch (const CommandLineError& e) {
-    err << me << ": " << EscapedControls(e.what()) << "\n"
-        << "usage: " << me
+    err << kAnalyzerFileName << ": " << EscapedControls(e.what()) << "\n"
+        << "usage: " << kAnalyzerFileName
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
            "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
     throw Stopped{kExitBadCommandLine};
   }
   if (!io::IsRegularFile(request.demo)) {
-    err << me << ": the demo file " << EscapedControls(request.demo)
+    err << kAnalyzerFileName << ": the demo file " << EscapedControls(request.demo)
         << (io::PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
-      err << me
+      err << kAnalyzerFileName
           << ": (an unknown option, or one out of its order, reads as part of the demo "
              "path)\n";
     }
@@ -81,7 +80,6 @@ struct Counted {
 // The named demo, the configuration, the option values and the rest of the series, in that
 // order: the first of them that fails decides the status.
 Counted Count(const AnalyzerRequest& request, std::ostream& err) {
-  const Text me = kAnalyzerFileName;
   // The console text is kept for the text file and for the HTML console page alike.
   const bool keepConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos ||
                            request.logKinds.find(kind::kHtmlLog) != Text::npos;
@@ -90,14 +88,15 @@ Counted Count(const AnalyzerRequest& request, std::ostream& err) {
   try {
     match.demos.push_back(CountDemo(request.demo, keepConsole));
   } catch (const std::exception& e) {
-    err << me << ": cannot read the demo " << EscapedControls(request.demo) << ": " << e.what()
-        << "\n";
+    err << kAnalyzerFileName << ": cannot read the demo " << EscapedControls(request.demo) << ": "
+        << e.what() << "\n";
     throw Stopped{kExitBadDemo};
   }
   try {
     run.config = LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
   } catch (const ConfigError& e) {
-    err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
+    err << kAnalyzerFileName
+        << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     throw Stopped{kExitBadConfig};
   }
   run.values = ReadOptionValues(request);
