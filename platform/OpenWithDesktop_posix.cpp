@@ -38,6 +38,7 @@ Text FindOnPath(const Text& name) {
 }  // namespace
 
 bool OpenWithDesktop(const Text& path) {
+  if (path.empty() || path[0] != '/') return false;
   const Text opener = FindOnPath("xdg-open");
   if (opener.empty()) return false;
   posix_spawn_file_actions_t actions;

@@ -9,6 +9,7 @@
 #include "analyzer/demo/DemoReader.h"
 #include "analyzer/demo/PipedSink.h"
 #include "analyzer/io/Folder.h"
+#include "analyzer/io/OutputLock.h"
 #include "analyzer/io/Paths.h"
 #include "analyzer/io/Probes.h"
 #include "analyzer/io/SpoolStore.h"
@@ -23,6 +24,7 @@
 #include "platform/OpenWithDesktop.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -38,22 +40,21 @@ struct Stopped {
 
 // The request and the demo it names, which must be a file.
 cli::AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
-  const Text me = kAnalyzerFileName;
   cli::AnalyzerRequest request;
   try {
     request = cli::ParseAnalyzerCommandLine(commandLine, io::IsRegularFile, io::IsFolder);
   } catch (const cli::CommandLineError& e) {
-    err << me << ": " << EscapedControls(e.what()) << "\n"
-        << "usage: " << me
+    err << kAnalyzerFileName << ": " << EscapedControls(e.what()) << "\n"
+        << "usage: " << kAnalyzerFileName
         << " DEMO [/a] [/ag] [/ah] [/al] [/h] [/nk] [/nc] [/s] [/w] [/d] [/temp] [/nz] [/bX] "
            "/c:CONFIG [/tXX] [/l{i,c,h}] [/g{k,t}+]\n";
     throw Stopped{kExitBadCommandLine};
   }
   if (!io::IsRegularFile(request.demo)) {
-    err << me << ": the demo file " << EscapedControls(request.demo)
+    err << kAnalyzerFileName << ": the demo file " << EscapedControls(request.demo)
         << (io::PathExists(request.demo) ? " is not a file\n" : " does not exist\n");
     if (request.demo.find(" /") != Text::npos) {
-      err << me
+      err << kAnalyzerFileName
           << ": (an unknown option, or one out of its order, reads as part of the demo "
              "path)\n";
     }
@@ -81,7 +82,6 @@ struct Counted {
 // The named demo, the configuration, the option values and the rest of the series, in that
 // order: the first of them that fails decides the status.
 Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
-  const Text me = kAnalyzerFileName;
   // The console text is kept for the text file and for the HTML console page alike.
   const bool keepConsole = request.logKinds.find(kind::kConsoleLog) != Text::npos ||
                            request.logKinds.find(kind::kHtmlLog) != Text::npos;
@@ -90,14 +90,15 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   try {
     match.demos.push_back(CountDemo(request.demo, keepConsole));
   } catch (const std::exception& e) {
-    err << me << ": cannot read the demo " << EscapedControls(request.demo) << ": " << e.what()
-        << "\n";
+    err << kAnalyzerFileName << ": cannot read the demo " << EscapedControls(request.demo) << ": "
+        << e.what() << "\n";
     throw Stopped{kExitBadDemo};
   }
   try {
     run.config = cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
   } catch (const cli::ConfigError& e) {
-    err << me << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
+    err << kAnalyzerFileName
+        << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
     throw Stopped{kExitBadConfig};
   }
   run.values = cli::ReadOptionValues(request);
@@ -106,10 +107,22 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   // The other demos of the series count too; one that cannot be read is left out, said so.
   if (!request.singleDemo) {
     const Text folder = io::FolderOf(request.demo);
-    const std::vector<Text> members =
-        stats::SeriesMembers(io::FileNameOf(request.demo), io::FolderEntries(folder));
+    std::vector<Text> names;
+    std::map<Text, io::EntryKind> kinds;
+    for (const io::FolderEntry& e : io::FolderEntries(folder)) {
+      names.push_back(e.name);
+      kinds[e.name] = e.kind;
+    }
+    const std::vector<Text> members = stats::SeriesMembers(io::FileNameOf(request.demo), names);
     for (std::size_t i = 1; i < members.size(); ++i) {
       const Text path = io::JoinPath(folder, members[i]);
+      // Only a file is opened: a FIFO would hold the run up, a device never end.
+      if (const io::EntryKind kind = kinds[members[i]]; kind != io::EntryKind::File) {
+        match.warnings.push_back("the demo " + EscapedControls(path) +
+                                 " of the series cannot be read and is left out: it is " +
+                                 io::KindInWords(kind) + ", not a file");
+        continue;
+      }
       try {
         match.demos.push_back(CountDemo(path, keepConsole));
       } catch (const std::exception& e) {
@@ -136,13 +149,19 @@ void Select(stats::Match& match, const cli::AnalyzerRequest& request,
       stats::ShownPlayers(std::move(match.combined), request.keepNullplayers, values.topPlayers);
 }
 
-// The files asked for, in the demo's folder or the temporary one; none may be the demo.
-std::vector<PlannedOutput> Plan(const cli::AnalyzerRequest& request,
-                                const cli::AnalyzerConfig& config, std::ostream& err) {
-  const Text folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
-  const std::vector<PlannedOutput> files =
-      PlanOutputs(request, config.json, folder, io::FileStem(request.demo));
-  for (const PlannedOutput& f : files) {
+// The files asked for, all named after the demo in one folder: its own or the temporary one.
+struct OutputSet {
+  Text folder, stem;
+  std::vector<PlannedOutput> files;
+};
+
+// The files asked for; none may be the demo.
+OutputSet Plan(const cli::AnalyzerRequest& request, const cli::AnalyzerConfig& config, std::ostream& err) {
+  OutputSet set;
+  set.folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
+  set.stem = io::FileStem(request.demo);
+  set.files = PlanOutputs(request, config.json, set.folder, set.stem);
+  for (const PlannedOutput& f : set.files) {
     // A demo saved as NAME.log or NAME.html would otherwise be replaced by its own report.
     if (io::SameFile(f.path, request.demo)) {
       err << kAnalyzerFileName << ": the result file " << EscapedControls(f.path)
@@ -150,13 +169,16 @@ std::vector<PlannedOutput> Plan(const cli::AnalyzerRequest& request,
       throw Stopped{kExitWriteFailed};
     }
   }
-  return files;
+  return set;
 }
 
 // Every file at once, each into its temporary as it is made, never held whole; then all are
-// put in place together.
-void Write(const std::vector<PlannedOutput>& files, const Counted& run,
-           const cli::AnalyzerRequest& request, std::ostream& err) {
+// put in place together, while no other run writes the same set.
+void Write(const OutputSet& set, const Counted& run, const cli::AnalyzerRequest& request,
+           std::ostream& err) {
+  const std::vector<PlannedOutput>& files = set.files;
+  if (files.empty()) return;
+  const io::OutputLock lock(set.folder, set.stem);
   std::vector<Text> paths;
   for (const PlannedOutput& f : files) paths.push_back(f.path);
   render::RenderView view =
@@ -198,7 +220,10 @@ void Warn(const stats::Match& match, std::ostream& err) {
 void Open(const std::vector<PlannedOutput>& files, const cli::AnalyzerRequest& request,
           std::ostream& err) {
   for (const Text& path : FilesToOpen(files, request)) {
-    if (!OpenWithDesktop(path)) {
+    // A name alone could read to the opener as an option ("-x.html") or an address
+    // ("https:x.html"); the whole path is always a file.
+    const Text whole = io::AbsolutePath(path);
+    if (whole.empty() || !OpenWithDesktop(whole)) {
       err << kAnalyzerFileName << ": note: no desktop opener could open " << EscapedControls(path)
           << "\n";
     }
@@ -212,11 +237,11 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     const cli::AnalyzerRequest request = Parse(commandLine, err);
     Counted run = Count(request, err);
     Select(run.match, request, run.values);
-    const std::vector<PlannedOutput> files = Plan(request, run.config, err);
-    Write(files, run, request, err);
+    const OutputSet outputs = Plan(request, run.config, err);
+    Write(outputs, run, request, err);
     Warn(run.match, err);
     out << std::flush;
-    Open(files, request, err);
+    Open(outputs.files, request, err);
   } catch (const Stopped& stopped) {
     return stopped.status;
   }

@@ -6,8 +6,19 @@
 
 namespace kelbo::io {
 
-// The names of the regular files directly in `folder` ("" is the current folder), in no
-// particular order; empty when the folder cannot be read.
-std::vector<Text> FolderEntries(const Text& folder);
+// What stands at a name in a folder, links followed.
+enum class EntryKind { File, Folder, Fifo, Device, Socket, BrokenLink, Other };
+
+struct FolderEntry {
+  Text name;
+  EntryKind kind;
+};
+
+// Everything directly in `folder` ("" is the current folder) but "." and "..", in no
+// particular order; empty when the folder cannot be read. Nothing is opened to tell a kind.
+std::vector<FolderEntry> FolderEntries(const Text& folder);
+
+// A kind that is not a file in words, for a warning: "a FIFO", "a folder", ...
+Text KindInWords(EntryKind kind);
 
 }  // namespace kelbo::io

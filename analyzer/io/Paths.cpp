@@ -4,6 +4,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
 #endif
 
 namespace kelbo::io {
@@ -51,6 +56,16 @@ Text JoinPath(const Text& folder, const Text& name) {
 
 #ifdef _WIN32
 
+Text AbsolutePath(const Text& path) {
+  const DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return {};
+  Text full(length, '\0');
+  const DWORD written = GetFullPathNameA(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return {};
+  full.resize(written);
+  return full;
+}
+
 Text TempFolder() {
   char buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof buffer, buffer);
@@ -61,6 +76,16 @@ Text TempFolder() {
 }
 
 #else
+
+Text AbsolutePath(const Text& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return JoinPath(buffer.data(), path);
+}
 
 Text TempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");

@@ -17,6 +17,10 @@ Text FileStem(const Text& path);
 // `folder` and `name` joined with the system's separator; an empty folder gives `name`.
 Text JoinPath(const Text& folder, const Text& name);
 
+// The path from the root: a relative one joined to the current folder (GetFullPathNameA on
+// Windows); empty when the current folder cannot be told.
+Text AbsolutePath(const Text& path);
+
 // TMPDIR (or /tmp) on POSIX, GetTempPathA on Windows, without a trailing separator.
 Text TempFolder();
 

@@ -31,8 +31,16 @@ bool IsOurTemporaryName(std::string_view name) {
 }
 
 Text TemporaryPattern(const Text& path) {
-  return JoinPath(FolderOf(path), "." + FileNameOf(path) + Text(kTemporaryMarker) +
-                                      Text(kTemporaryUniqueLength, 'X'));
+  const std::size_t added = 1 + kTemporaryMarker.size() + kTemporaryUniqueLength;
+  Text name = FileNameOf(path);
+  if (name.size() + added > kLongestFileName) name.resize(kLongestFileName - added);
+  return JoinPath(FolderOf(path),
+                  "." + name + Text(kTemporaryMarker) + Text(kTemporaryUniqueLength, 'X'));
+}
+
+Text ListingFolder(const Text& path) {
+  const Text folder = FolderOf(path);
+  return folder.empty() ? "." : folder;
 }
 
 PieceWriter::PieceWriter(std::function<bool(const char*, std::size_t)> write)
@@ -70,16 +78,13 @@ bool PieceWriter::Drain() {
 
 }  // namespace staging
 
-namespace {
-
 using namespace staging;
 
-Text ListingFolder(const Text& path) {
-  const Text folder = FolderOf(path);
-  return folder.empty() ? "." : folder;
+StagedFiles::~StagedFiles() {
+  for (const Entry& e : entries_) {
+    if (!e.committed) RemoveFile(e.temporary);
+  }
 }
-
-}  // namespace
 
 void StagedFiles::Add(const Text& path, const Text& contents) {
   Add(path, [&contents](std::ostream& out) {
@@ -156,6 +161,15 @@ void StagedFiles::Commit() {
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (replaces[i]) order.push_back(i);
+  }
+  // A rename that cannot go through (another user's file in a sticky folder, a temporary gone)
+  // is found before any old file is replaced.
+  for (const std::size_t i : order) {
+    const Text blocked = RenameBlocked(entries_[i].temporary, entries_[i].target);
+    if (!blocked.empty()) {
+      throw std::runtime_error(Text("cannot ") + (replaces[i] ? "replace " : "create ") +
+                               entries_[i].target + ": " + blocked + kNothingWritten);
+    }
   }
   ReplacedFiles replaced;
   std::vector<std::size_t> done;

@@ -15,13 +15,19 @@ namespace kelbo::io::staging {
 inline constexpr std::string_view kTemporaryMarker = ".kelbo-tmp-";
 inline constexpr std::size_t kTemporaryUniqueLength = 6;
 inline constexpr const char* kNothingWritten = "; no result file was written";
+// The longest file name the systems we write on take, in bytes.
+inline constexpr std::size_t kLongestFileName = 255;
 
 // ".NAME.kelbo-tmp-" and exactly six letters or digits, NAME not empty: our temporaries alone.
 bool IsOurTemporaryName(std::string_view name);
 
 // The name a staged file is written under before it is renamed to `path`, its last six
-// characters still to be filled in.
+// characters still to be filled in. It fits wherever the name of `path` fits: a long name is
+// cut short in it, the unique characters keep it apart from the others.
 Text TemporaryPattern(const Text& path);
+
+// The folder a path is in, "." for the current one.
+Text ListingFolder(const Text& path);
 
 // The system's reason for the last failure, in words.
 Text SystemReason();
@@ -52,6 +58,10 @@ class PieceWriter final : public std::streambuf {
 // and flushes it to disk.
 bool EntryExists(const Text& path);
 bool RenameOver(const Text& from, const Text& to);
+// Why renaming `from` over `to` would fail, or nothing when it can go through: checked for
+// every file before the first is renamed, so that a run which cannot put all of them in
+// place replaces none.
+Text RenameBlocked(const Text& from, const Text& to);
 void RemoveFile(const Text& path);
 void ClearStaleTemporaries(const Text& folder);
 void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& temporary);

@@ -29,6 +29,19 @@ bool RenameOver(const Text& from, const Text& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+Text RenameBlocked(const Text& from, const Text& to) {
+  struct stat source, target, folder;
+  if (lstat(from.c_str(), &source) != 0) return SystemReason();
+  if (lstat(to.c_str(), &target) != 0) return {};  // a new name, in a folder we just wrote in
+  if (stat(ListingFolder(to).c_str(), &folder) != 0) return {};
+  // In a sticky folder only the file's owner, the folder's or the superuser may replace it.
+  const uid_t me = geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && target.st_uid != me && folder.st_uid != me) {
+    return std::strerror(EPERM);
+  }
+  return {};
+}
+
 void RemoveFile(const Text& path) { unlink(path.c_str()); }
 
 void ReplacedFiles::Hold(const Text& path) {
@@ -135,11 +148,4 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
 }
 
 }  // namespace staging
-
-StagedFiles::~StagedFiles() {
-  for (const Entry& e : entries_) {
-    if (!e.committed) unlink(e.temporary.c_str());
-  }
-}
-
 }  // namespace kelbo::io

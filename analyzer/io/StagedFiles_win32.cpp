@@ -21,6 +21,16 @@ bool RenameOver(const Text& from, const Text& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+Text RenameBlocked(const Text& from, const Text& to) {
+  if (GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) return SystemReason();
+  // A read-only file is never replaced by a rename.
+  const DWORD target = GetFileAttributesA(to.c_str());
+  if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0) {
+    return "the file is read-only";
+  }
+  return {};
+}
+
 void RemoveFile(const Text& path) { DeleteFileA(path.c_str()); }
 
 ReplacedFiles::~ReplacedFiles() = default;
@@ -111,11 +121,4 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
 }
 
 }  // namespace staging
-
-StagedFiles::~StagedFiles() {
-  for (const Entry& e : entries_) {
-    if (!e.committed) DeleteFileA(e.temporary.c_str());
-  }
-}
-
 }  // namespace kelbo::io

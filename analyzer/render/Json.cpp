@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace kelbo::render {
@@ -243,25 +244,34 @@ void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stre
   out += ",\n" + in + "\"teams\": " + List(teams, in);
 }
 
+// UTF-8 as it is written down: no overlong form, no surrogate, nothing above U+10FFFF.
 bool ValidUtf8(const Text& text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const int more = c < 0x80         ? 0
-                     : (c >> 5) == 6  ? 1
-                     : (c >> 4) == 14 ? 2
-                     : (c >> 3) == 30 ? 3
-                                      : -1;
-    if (more < 0 || i + more >= text.size() + (more == 0 ? 1 : 0)) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int more = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (more < 0 || text.size() - i <= static_cast<std::size_t>(more)) return false;
+    std::uint32_t code = c & (0x3F >> more);
     for (int k = 1; k <= more; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 2) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
     }
     i += 1 + more;
   }
   return true;
 }
 
-// A path in the system's 8-bit encoding: as it is when that is UTF-8, else byte for byte.
+// A path in the system's 8-bit encoding: as it is when that is UTF-8, else byte for byte, so
+// the file is valid UTF-8 whatever the path holds.
 Text JsonPath(const Text& path) { return ValidUtf8(path) ? JsonString(path) : JsonRawBytes(path); }
 
 }  // namespace

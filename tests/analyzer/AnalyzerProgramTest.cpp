@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,7 @@ class ProgramTest : public ::testing::Test {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    if (!cwd_.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd_.c_str());
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -180,6 +182,7 @@ class ProgramTest : public ::testing::Test {
 
   fs::path root_, exe_, demos_;
   std::map<Text, Text> env_;
+  fs::path cwd_;  // the folder the program starts in; empty: the test's own
 };
 
 TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
@@ -506,6 +509,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenCase>& info) {
       return kelbo::testing::TestName(info.param.name);
     });
+
+// A member of the series that is no file is named in a warning and never opened: a FIFO
+// would hold the run up for good.
+TEST_F(ProgramTest, SeriesMembersThatAreNoFilesAreLeftOutSaidSo) {
+  const fs::path demo = PutDemo("final1.dem", testing::Quake1Demo());
+  ASSERT_EQ(mkfifo((demos_ / "final2.dem").c_str(), 0600), 0);
+  fs::create_directory(demos_ / "final3.dem");
+  fs::create_symlink(demos_ / "gone.dem", demos_ / "final4.dem");
+  fs::create_symlink("/dev/zero", demos_ / "final5.dem");
+  const Outcome o = Run(demo.string(), " /h /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::pair<const char*, const char*> cases[] = {
+      {"final2.dem", "a FIFO"},
+      {"final3.dem", "a folder"},
+      {"final4.dem", "a link to nothing"},
+      {"final5.dem", "a device"},
+  };
+  const Text log = Slurp((demos_ / "final1.log").string());
+  for (const auto& [name, kind] : cases) {
+    const Text said =
+        (demos_ / name).string() + " of the series cannot be read and is left out: it is " + kind;
+    EXPECT_TRUE(Contains(o.err, said)) << said << "\n" << o.err;
+    EXPECT_TRUE(Contains(log, said)) << said;
+  }
+}
+
+// A demo named in the current folder gives result names the opener could take for an option
+// or a web address; it is handed the whole path of each file instead.
+TEST_F(ProgramTest, TheOpenerIsHandedWholePathsOnly) {
+  const fs::path record = InstallRecordingOpener();
+  cwd_ = demos_;
+  const std::pair<Text, Text> cases[] = {
+      {"-x.dem", "-x.html"},
+      {"https:attacker.example.dem", "https:attacker.example.html"},
+  };
+  for (const auto& [demo, page] : cases) {
+    fs::remove(record);
+    PutDemo(demo, testing::Quake1Demo());
+    const Outcome o = Run(demo, " /ah /h /c:");
+    ASSERT_EQ(o.status, 0) << demo << ": " << o.err;
+    EXPECT_EQ(OpenedFiles(record, 1), std::vector<Text>{(demos_ / page).string()}) << demo;
+  }
+}
 
 TEST_F(ProgramTest, AMissingOpenerNeverFailsTheRun) {
   const fs::path demo = PutDemo("o.dem", testing::Quake1Demo());

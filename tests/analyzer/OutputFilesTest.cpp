@@ -1,4 +1,5 @@
 #include "analyzer/cli/RawCommandLine.h"
+#include "analyzer/io/OutputLock.h"
 #include "analyzer/io/Paths.h"
 #include "analyzer/io/Probes.h"
 #include "analyzer/io/StagedFiles.h"
@@ -18,6 +19,13 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+
+#ifndef _WIN32
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace kelbo {
 namespace {
@@ -59,6 +67,24 @@ TEST(Paths, FolderNameAndStem) {
     EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
     EXPECT_EQ(FileStem(c.path), c.stem) << c.path;
   }
+}
+
+TEST(Paths, AbsolutePathStartsAtTheRoot) {
+  const Text here = fs::current_path().string();
+#ifdef _WIN32
+  const std::pair<Text, Text> cases[] = {
+      {"C:\\a\\b.html", "C:\\a\\b.html"},
+      {"b.html", JoinPath(here, "b.html")},
+      {"-x.html", JoinPath(here, "-x.html")},
+  };
+#else
+  const std::pair<Text, Text> cases[] = {
+      {"/a/b.html", "/a/b.html"},       {"b.html", here + "/b.html"},
+      {"-x.html", here + "/-x.html"},   {"https:x.example.html", here + "/https:x.example.html"},
+      {"d/b.html", here + "/d/b.html"},
+  };
+#endif
+  for (const auto& [path, whole] : cases) EXPECT_EQ(AbsolutePath(path), whole) << path;
 }
 
 TEST(Paths, Join) {
@@ -166,9 +192,120 @@ TEST_F(StagedFilesTest, ReplacedFilesAreLetGoOnceTheCommitIsDone) {
       }
       EXPECT_EQ(open(), before) << (fails ? "failed" : "went through");
     }
-    EXPECT_EQ(Contents(dir_ / "a.log"), "new");
+    EXPECT_EQ(Contents(dir_ / "a.log"), fails ? "old" : "new");
     EXPECT_EQ(Contents(dir_ / "a.json"), fails ? "old" : "new");
   }
+}
+#endif
+
+#ifndef _WIN32
+// A result name that fits stays usable: its temporary is cut short to fit as well. (Windows'
+// narrow calls take paths of at most 260 characters, so a name that long fits nowhere there.)
+TEST_F(StagedFilesTest, EveryNameThatFitsCanBeStaged) {
+  for (const std::size_t stem : {200u, 233u, 240u, 250u}) {
+    const Text name = Text(stem, 'n') + ".html";
+    {
+      StagedFiles files;
+      files.Add(At(name.c_str()), "page");
+      for (const Text& staged : Listing()) {
+        EXPECT_LE(staged.size(), 255u) << stem;
+        EXPECT_TRUE(staged.starts_with(".nnn")) << staged;
+        EXPECT_NE(staged.find(".kelbo-tmp-"), Text::npos) << staged;
+      }
+      files.Commit();
+    }
+    EXPECT_EQ(Listing(), std::vector<Text>{name}) << stem;
+    EXPECT_EQ(Contents(dir_ / name), "page");
+    fs::remove(dir_ / name);
+  }
+}
+
+// Another user's file in a sticky folder cannot be replaced: found before the first rename,
+// so the page this user could replace stays the old one too. Run as another user than the
+// folder's and the log's, which only the superuser can arrange.
+TEST_F(StagedFilesTest, AFileThatCannotBeReplacedStopsTheCommitBeforeAnyRename) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as two users";
+  constexpr uid_t kOther = 65534;
+  std::ofstream(dir_ / "a.html") << "old";
+  std::ofstream(dir_ / "a.log") << "old log";
+  ASSERT_EQ(chown((dir_ / "a.html").c_str(), kOther, kOther), 0);
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 2;
+    if (setgid(kOther) == 0 && setuid(kOther) == 0) {
+      try {
+        StagedFiles files;
+        files.Add(At("a.html"), "new");
+        files.Add(At("a.log"), "new");
+        files.Commit();
+        code = 1;
+      } catch (const std::runtime_error& e) {
+        const Text said = e.what();
+        code = said.find("cannot replace " + At("a.log")) != Text::npos &&
+                       said.find("no result file was written") != Text::npos
+                   ? 0
+                   : 3;
+      }
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the commit went through, 3: another message";
+  EXPECT_EQ(Contents(dir_ / "a.html"), "old");
+  EXPECT_EQ(Contents(dir_ / "a.log"), "old log");
+  EXPECT_EQ(Listing(), (std::vector<Text>{"a.html", "a.log"}));
+}
+#endif
+
+// Runs that write one set of outputs take turns; other sets are free meanwhile, and the lock
+// leaves no file behind.
+TEST_F(StagedFilesTest, OneRunAtATimeWritesASetOfOutputs) {
+  const Text folder = dir_.string();
+  {
+    const OutputLock first(folder, "final");
+    ASSERT_TRUE(first.Held());
+    EXPECT_FALSE(OutputLock(folder, "final", OutputLock::Wait::No).Held());
+    EXPECT_TRUE(OutputLock(folder, "final2", OutputLock::Wait::No).Held());
+    EXPECT_TRUE(OutputLock(folder, "fina", OutputLock::Wait::No).Held());
+  }
+  EXPECT_TRUE(OutputLock(folder, "final", OutputLock::Wait::No).Held());
+  EXPECT_TRUE(Listing().empty());
+  const Text longest(250, 's');
+  EXPECT_LE(fs::path(OutputLockPath(folder, longest)).filename().string().size(), 255u);
+#ifndef _WIN32
+  // A stem as long as a name can be still has a lock that fits beside it. (Windows' narrow
+  // calls take no path that long.)
+  EXPECT_TRUE(OutputLock(folder, longest, OutputLock::Wait::No).Held());
+#endif
+}
+
+#ifndef _WIN32
+// A run that is killed lets go of its lock with it.
+TEST_F(StagedFilesTest, AKilledRunLetsGoOfItsLock) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const OutputLock lock(dir_.string(), "final");
+    const char held = lock.Held() ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(held, 'y');
+  EXPECT_FALSE(OutputLock(dir_.string(), "final", OutputLock::Wait::No).Held());
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(OutputLock(dir_.string(), "final", OutputLock::Wait::No).Held());
 }
 #endif
 
@@ -482,13 +619,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "a.txt",
                                     {{"a.html", "old"}},
                                     {"cannot create", "a.txt", "no result file was written"}},
-                      CommitFailure{"the second replacement fails after the first",
+                      CommitFailure{"a later replacement that cannot go through replaces none",
                                     {{"a.html", "old"}, {"a.log", "old log"}},
                                     {"a.txt", "a.html", "a.log"},
                                     "a.log",
-                                    {{"a.html", "new a.html"}, {"a.log", "old log"}},
-                                    {"cannot replace", "a.log", "already replaced: ", "a.html",
-                                     "no other result file was written"}}),
+                                    {{"a.html", "old"}, {"a.log", "old log"}},
+                                    {"cannot replace", "a.log", "no result file was written"}}),
     [](const ::testing::TestParamInfo<CommitFailure>& info) {
       return kelbo::testing::TestName(info.param.name);
     });

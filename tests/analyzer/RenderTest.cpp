@@ -6,6 +6,7 @@
 #include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/Charts.h"
 #include "analyzer/render/DemoText.h"
+#include "analyzer/render/Json.h"
 #include "analyzer/render/Outputs.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Shown.h"
@@ -422,6 +423,31 @@ TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {
   EXPECT_TRUE(Has(plain, "Other lines (8)"));
   for (const char* absent : {"id=\"show-chat\"", "id=\"show-obituary\"", "id=\"show-centre\""}) {
     EXPECT_FALSE(Has(plain, absent)) << absent;
+  }
+}
+
+// The demo's path in NAME.json: UTF-8 as it is; anything else (overlong forms, surrogates,
+// code points beyond U+10FFFF, cut sequences, another 8-bit set) byte for byte.
+TEST(Json, TheDemoPathIsAlwaysValidUtf8) {
+  const std::pair<Text, Text> cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // U+1F600
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                  // U+10FFFF, the last
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},                          // U+D7FF, before the surrogates
+      {"caf\xE9", "caf\xC3\xA9"},                                // Latin-1
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // "/" overlong in two bytes
+      {"\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},              // and in three
+      {"\xF0\x8F\xBF\xBF", "\xC3\xB0\xC2\x8F\xC2\xBF\xC2\xBF"},  // U+FFFF in four
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // U+110000
+      {"\xF5\x80\x80\x80", "\xC3\xB5\xC2\x80\xC2\x80\xC2\x80"},  // no such lead byte
+      {"x\xE2\x82", "x\xC3\xA2\xC2\x82"},                        // cut off at the end
+  };
+  for (const auto& [name, shown] : cases) {
+    stats::Match match = fixture::RichMatch(false);
+    match.demos[0].file = "/d/" + name + ".qwd";
+    const Text json = BuildJson(match);
+    EXPECT_TRUE(Has(json, "\"file\": \"/d/" + shown + ".qwd\"")) << shown;
   }
 }
 
