@@ -156,7 +156,8 @@ struct OutputSet {
 };
 
 // The files asked for; none may be the demo.
-OutputSet Plan(const cli::AnalyzerRequest& request, const cli::AnalyzerConfig& config, std::ostream& err) {
+OutputSet Plan(const cli::AnalyzerRequest& request, const cli::AnalyzerConfig& config,
+               std::ostream& err) {
   OutputSet set;
   set.folder = request.tempFolder ? io::TempFolder() : io::FolderOf(request.demo);
   set.stem = io::FileStem(request.demo);
