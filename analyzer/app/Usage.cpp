@@ -98,8 +98,11 @@ Text Usage() {
          "\n" +
          OptionList() +
          "\n"
+         "NAME is the demo's file name without its extension; the files go into the demo's\n"
+         "folder, or with /temp into the temporary folder.\n"
+         "\n"
          "Exit status: 0 done, 2 unreadable command line, 3 unusable demo, 4 unusable\n"
-         "configuration file, 5 results not written. More in kelbo1.exe(1).\n";
+         "configuration file (or one over 1 MiB), 5 results not written. More in kelbo1.exe(1).\n";
 }
 
 }  // namespace
