@@ -133,6 +133,9 @@ constexpr std::span<const SwitchWords> KindsOf(Switch group) {
   return {first, last};
 }
 
+// A token as a user types it, without the blank that opens it on the line: "/a", "/c:".
+inline Text Typed(const SwitchWords& words) { return Text(words.token).substr(1); }
+
 // The letters a Kinds switch's token may carry, in the one order they may stand in.
 inline Text KindLetters(Switch group) {
   Text letters;

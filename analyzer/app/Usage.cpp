@@ -14,14 +14,14 @@ constexpr std::size_t kOptionColumn = 11;
 
 // A token as the help writes it: without its blank, its value named.
 Text Written(const SwitchWords& words) {
-  Text out = Text(words.token).substr(1) + words.value;
+  Text out = Typed(words) + words.value;
   if (words.close != 0) out += words.close;
   return out;
 }
 
 // "[/a]", "[/bX]", "/c:CONFIG" (always there), "[/l{i,c,h}]".
 Text InSynopsis(const SwitchWords& words) {
-  Text out = Text(words.token).substr(1);
+  Text out = Typed(words);
   switch (words.shape) {
     case TokenShape::Path:
       return out + words.value;

@@ -36,8 +36,6 @@ Text Escaped(const Text& value) {
 
 Text Quoted(const Text& value) { return "\"" + Escaped(value) + "\""; }
 
-Text Written(const SwitchWords& words) { return Text(words.token).substr(1); }
-
 bool StartsWith(const Text& text, const Text& start) { return text.rfind(start, 0) == 0; }
 
 std::size_t CommonStart(const Text& a, const Text& b) {
@@ -53,7 +51,7 @@ Text KindsMended(const SwitchWords& words, const Text& letters) {
     if (letters.find(kind.letter) != Text::npos) kept += kind.letter;
   }
   if (kept.empty()) kept = KindLetters(words.control);
-  Text out = Written(words) + kept;
+  Text out = Typed(words) + kept;
   if (words.close != 0) out += words.close;
   return out;
 }
@@ -65,7 +63,7 @@ Text Meant(const Text& piece) {
   std::size_t bestLength = 0;
   for (const SwitchWords& words : kSwitchTable) {
     if (words.shape == TokenShape::Kind) continue;
-    const Text token = Written(words);
+    const Text token = Typed(words);
     if (words.shape == TokenShape::Flag && piece == token) return piece;
     // A token with a value or letters after it takes the whole piece when it starts it; a
     // plain token only as far as they agree, so "/te" is /temp and "/t100" is /t.
@@ -77,7 +75,7 @@ Text Meant(const Text& piece) {
     }
   }
   if (best == nullptr || bestLength < 2) return {};
-  const Text token = Written(*best);
+  const Text token = Typed(*best);
   const Text rest = StartsWith(piece, token) ? piece.substr(token.size()) : Text();
   switch (best->shape) {
     case TokenShape::Kinds: {
@@ -111,9 +109,10 @@ std::vector<Text> MistypedTokens(const Text& configFile) {
     const Text meant = Meant(piece);
     if (meant.empty()) continue;
     if (meant == piece) {
+      // Right as written, so it is out of its place, or a later piece is not an option.
       warnings.push_back("`" + Escaped(piece) +
-                         "` is out of its order and was read as part "
-                         "of the configuration path; the order is in --help");
+                         "` was read as part of the configuration path: it is out of its order, "
+                         "or something after it is not an option (see --help)");
     } else {
       warnings.push_back("`" + Escaped(piece) + "` is not an option; did you mean `" +
                          Escaped(meant) + "`?");

@@ -16,10 +16,10 @@ Text NotAnOption(const Text& piece, const Text& meant) {
   return "`" + piece + "` is not an option; did you mean `" + meant + "`?";
 }
 
-Text OutOfOrder(const Text& piece) {
+Text ReadAsPath(const Text& piece) {
   return "`" + piece +
-         "` is out of its order and was read as part of the configuration path; the order is in "
-         "--help";
+         "` was read as part of the configuration path: it is out of its order, or something "
+         "after it is not an option (see --help)";
 }
 
 // A token mistyped after /c: becomes part of the configuration path; the run says which piece
@@ -37,8 +37,8 @@ TEST(MistypedTokens, ArePointedOutWithWhatTheyMeant) {
       {"/tmp/k.cfg /b22", {NotAnOption("/b22", "/b2")}},
       {"/tmp/k.cfg /tem", {NotAnOption("/tem", "/temp")}},
       {"/tmp/k.cfg /nkc", {NotAnOption("/nkc", "/nk")}},
-      {"/tmp/k.cfg /h", {OutOfOrder("/h")}},
-      {"/tmp/k.cfg /gkt+ /li", {OutOfOrder("/gkt+"), OutOfOrder("/li")}},
+      {"/tmp/k.cfg /h", {ReadAsPath("/h")}},
+      {"/tmp/k.cfg /gkt+ /li", {ReadAsPath("/gkt+"), ReadAsPath("/li")}},
       {"/tmp/x /gk /lhi", {NotAnOption("/gk", "/gk+"), NotAnOption("/lhi", "/lih")}},
       {"/tmp/k.cfg /g\x01", {NotAnOption("/g\\x01", "/gkt+")}},
       {"/srv/my /home/k.cfg", {}},
