@@ -57,7 +57,8 @@ struct SwitchWords {
   char letter;          // a kind's letter, 0 for the others
   char close;           // what ends the token after its letters, 0 for none
   const char* caption;  // the control's caption in the main window
-  const char* value;    // what the help calls the value after the token, empty for none
+  const char* value;    // what the help calls the value after the token, empty for none; for
+                        // a Value, one letter for each character it may have ("XX": two)
   const char* help;     // what the help says the token or the kind does
 };
 
