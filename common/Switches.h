@@ -3,7 +3,9 @@
 #include "Text.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 // The main window's switches as both programs know them: the control, its caption, and how it
 // shows on the analyzer's command line. The front end composes the line from this table and the
@@ -136,6 +138,11 @@ constexpr std::span<const SwitchWords> KindsOf(Switch group) {
 
 // A token as a user types it, without the blank that opens it on the line: "/a", "/c:".
 inline Text Typed(const SwitchWords& words) { return Text(words.token).substr(1); }
+
+// How many characters the value after a Value switch's token may have.
+constexpr std::size_t MostValueChars(const SwitchWords& words) {
+  return std::string_view(words.value).size();
+}
 
 // The letters a Kinds switch's token may carry, in the one order they may stand in.
 inline Text KindLetters(Switch group) {

@@ -97,7 +97,8 @@ bool ParseAfterConfig(View rest, AnalyzerRequest& r) {
   r.topPlayers.clear();
   if (ParseKindTokens(rest, r)) return true;
   if (!rest.starts_with(kTop)) return false;
-  for (std::size_t n = 0; n <= 2 && kTop.size() + n <= rest.size(); ++n) {
+  constexpr std::size_t kMost = MostValueChars(WordsOf(Switch::CheckBox11));
+  for (std::size_t n = 0; n <= kMost && kTop.size() + n <= rest.size(); ++n) {
     if (ParseKindTokens(rest.substr(kTop.size() + n), r)) {
       r.topPlayersGiven = true;
       r.topPlayers = Text(rest.substr(kTop.size(), n));
@@ -128,16 +129,16 @@ std::optional<std::size_t> ParseUpToConfig(View tail, AnalyzerRequest& r) {
   r.chartTypeGiven = false;
   r.chartType.clear();
   if (tail.starts_with(kChart)) {
-    if (tail.substr(kChart.size()).starts_with(kConfig)) {
-      r.chartTypeGiven = true;
-      tail.remove_prefix(kChart.size());
-    } else if (tail.size() > kChart.size() && tail.substr(kChart.size() + 1).starts_with(kConfig)) {
-      r.chartTypeGiven = true;
-      r.chartType = Text(tail.substr(kChart.size(), 1));
-      tail.remove_prefix(kChart.size() + 1);
-    } else {
-      return std::nullopt;
+    constexpr std::size_t kMost = MostValueChars(WordsOf(Switch::CheckBox3));
+    std::size_t n = 0;
+    while (n <= kMost && !(kChart.size() + n <= tail.size() &&
+                           tail.substr(kChart.size() + n).starts_with(kConfig))) {
+      ++n;
     }
+    if (n > kMost) return std::nullopt;
+    r.chartTypeGiven = true;
+    r.chartType = Text(tail.substr(kChart.size(), n));
+    tail.remove_prefix(kChart.size() + n);
   }
   if (!tail.starts_with(kConfig)) return std::nullopt;
   return whole - tail.size() + kConfig.size();

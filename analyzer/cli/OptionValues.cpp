@@ -83,8 +83,7 @@ Text Meant(const Text& piece) {
       return KindsMended(*best, closed ? rest.substr(0, rest.size() - 1) : rest);
     }
     case TokenShape::Value: {
-      // The help's X and XX say how many characters the value may have.
-      const std::size_t most = Text(best->value).size();
+      const std::size_t most = MostValueChars(*best);
       return rest.size() <= most ? piece : token + rest.substr(0, most);
     }
     case TokenShape::Path:
