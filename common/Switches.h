@@ -3,7 +3,9 @@
 #include "Text.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 // The main window's switches as both programs know them: the control, its caption, and how it
 // shows on the analyzer's command line. The front end composes the line from this table and the
@@ -57,7 +59,8 @@ struct SwitchWords {
   char letter;          // a kind's letter, 0 for the others
   char close;           // what ends the token after its letters, 0 for none
   const char* caption;  // the control's caption in the main window
-  const char* value;    // what the help calls the value after the token, empty for none
+  const char* value;    // what the help calls the value after the token, empty for none; for
+                        // a Value, one letter for each character it may have ("XX": two)
   const char* help;     // what the help says the token or the kind does
 };
 
@@ -100,19 +103,19 @@ inline constexpr std::array<SwitchWords, kSwitchCount> kSwitchTable{{
     {Switch::CheckBox3, TokenShape::Value, " /b", 0, 0, "Kills by weapons chart type (0-3)", "X",
      "kills by weapons chart type X (0-3)"},
     {Switch::CheckBox4, TokenShape::Path, " /c:", 0, 0, "Use custom config file", "CONFIG",
-     "the configuration file"},
+     "the configuration file; with json = yes in it, NAME.json too"},
     {Switch::CheckBox11, TokenShape::Value, " /t", 0, 0, "Only output top X players", "XX",
      "only the top XX players"},
     {Switch::CheckBox10, TokenShape::Kinds, " /l", 0, 0, "Write log(s)", "KINDS", "logs:"},
     {Switch::CheckBox17, TokenShape::Kind, "", kind::kKelboLog, 0, "Kelbo", "", "NAME.log"},
     {Switch::CheckBox18, TokenShape::Kind, "", kind::kConsoleLog, 0, "Console", "",
-     "standard output"},
-    {Switch::CheckBox19, TokenShape::Kind, "", kind::kHtmlLog, 0, "HTML", "", "NAME-log.html"},
+     "NAME-console.txt"},
+    {Switch::CheckBox19, TokenShape::Kind, "", kind::kHtmlLog, 0, "HTML", "", "NAME-console.html"},
     {Switch::CheckBox15, TokenShape::Kinds, " /g", 0, '+', "Write graph(s)", "KINDS", "graphs:"},
     {Switch::CheckBox16, TokenShape::Kind, "", kind::kWaysKills, 0, "Ways+Kills", "",
-     "ways and kills"},
+     "NAME-ways.svg"},
     {Switch::CheckBox20, TokenShape::Kind, "", kind::kKillsTime, 0, "Kills/Time", "",
-     "kills over time"},
+     "NAME-time.svg"},
 }};
 
 // The table's entry of one switch.
@@ -131,6 +134,14 @@ constexpr std::span<const SwitchWords> KindsOf(Switch group) {
     ++last;
   }
   return {first, last};
+}
+
+// A token as a user types it, without the blank that opens it on the line: "/a", "/c:".
+inline Text Typed(const SwitchWords& words) { return Text(words.token).substr(1); }
+
+// How many characters the value after a Value switch's token may have.
+constexpr std::size_t MostValueChars(const SwitchWords& words) {
+  return std::string_view(words.value).size();
 }
 
 // The letters a Kinds switch's token may carry, in the one order they may stand in.

@@ -14,14 +14,14 @@ constexpr std::size_t kOptionColumn = 11;
 
 // A token as the help writes it: without its blank, its value named.
 Text Written(const SwitchWords& words) {
-  Text out = Text(words.token).substr(1) + words.value;
+  Text out = Typed(words) + words.value;
   if (words.close != 0) out += words.close;
   return out;
 }
 
 // "[/a]", "[/bX]", "/c:CONFIG" (always there), "[/l{i,c,h}]".
 Text InSynopsis(const SwitchWords& words) {
-  Text out = Text(words.token).substr(1);
+  Text out = Typed(words);
   switch (words.shape) {
     case TokenShape::Path:
       return out + words.value;
@@ -98,8 +98,11 @@ Text Usage() {
          "\n" +
          OptionList() +
          "\n"
+         "NAME is the demo's file name without its extension; the files go into the demo's\n"
+         "folder, or with /temp into the temporary folder.\n"
+         "\n"
          "Exit status: 0 done, 2 unreadable command line, 3 unusable demo, 4 unusable\n"
-         "configuration file, 5 results not written. More in kelbo1.exe(1).\n";
+         "configuration file (or one over 1 MiB), 5 results not written. More in kelbo1.exe(1).\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,20 @@ constexpr std::size_t kNone = View::npos;
 
 #ifdef _WIN32
 constexpr View kSeparators = "\\/";
+// A name holds at most 255 UTF-16 units and a path 32,767, each at most three bytes in the
+// ANSI code page: no file has a longer one, so none is asked after.
+constexpr std::size_t kMaxNameBytes = 3 * 255;
+constexpr std::size_t kMaxPathBytes = 3 * 32767;
 #else
 constexpr View kSeparators = "/";
+// The system refuses a path of PATH_MAX bytes or more (its end included) before any file
+// system sees it; how long one name may be is the file system's own business.
+#ifdef PATH_MAX
+constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
+#else
+constexpr std::size_t kMaxPathBytes = 4095;
+#endif
+constexpr std::size_t kMaxNameBytes = kMaxPathBytes;
 #endif
 
 bool EndsWithNoCase(View text, View tail) {
@@ -84,7 +97,8 @@ bool ParseAfterConfig(View rest, AnalyzerRequest& r) {
   r.topPlayers.clear();
   if (ParseKindTokens(rest, r)) return true;
   if (!rest.starts_with(kTop)) return false;
-  for (std::size_t n = 0; n <= 2 && kTop.size() + n <= rest.size(); ++n) {
+  constexpr std::size_t kMost = MostValueChars(WordsOf(Switch::CheckBox11));
+  for (std::size_t n = 0; n <= kMost && kTop.size() + n <= rest.size(); ++n) {
     if (ParseKindTokens(rest.substr(kTop.size() + n), r)) {
       r.topPlayersGiven = true;
       r.topPlayers = Text(rest.substr(kTop.size(), n));
@@ -115,16 +129,16 @@ std::optional<std::size_t> ParseUpToConfig(View tail, AnalyzerRequest& r) {
   r.chartTypeGiven = false;
   r.chartType.clear();
   if (tail.starts_with(kChart)) {
-    if (tail.substr(kChart.size()).starts_with(kConfig)) {
-      r.chartTypeGiven = true;
-      tail.remove_prefix(kChart.size());
-    } else if (tail.size() > kChart.size() && tail.substr(kChart.size() + 1).starts_with(kConfig)) {
-      r.chartTypeGiven = true;
-      r.chartType = Text(tail.substr(kChart.size(), 1));
-      tail.remove_prefix(kChart.size() + 1);
-    } else {
-      return std::nullopt;
+    constexpr std::size_t kMost = MostValueChars(WordsOf(Switch::CheckBox3));
+    std::size_t n = 0;
+    while (n <= kMost && !(kChart.size() + n <= tail.size() &&
+                           tail.substr(kChart.size() + n).starts_with(kConfig))) {
+      ++n;
     }
+    if (n > kMost) return std::nullopt;
+    r.chartTypeGiven = true;
+    r.chartType = Text(tail.substr(kChart.size(), n));
+    tail.remove_prefix(kChart.size() + n);
   }
   if (!tail.starts_with(kConfig)) return std::nullopt;
   return whole - tail.size() + kConfig.size();
@@ -156,6 +170,10 @@ class Splitter final {
       : line_(line), isFile_(isFile), isFolder_(isFolder), lastDots_(line.rfind("..")) {
     for (std::size_t at = line_.find(' '); at != kNone; at = line_.find(' ', at + 1)) {
       blanks_.push_back(at);
+    }
+    for (std::size_t at = line_.find_first_of(kSeparators); at != kNone;
+         at = line_.find_first_of(kSeparators, at + 1)) {
+      separators_.push_back(at);
     }
     FindTails();
   }
@@ -252,26 +270,45 @@ class Splitter final {
   }
 
   // How far a path starting at `start` can reach and still name a file: up to the first
-  // separator whose folder does not exist, looked at no further than `limit`.
+  // separator whose folder does not exist, and no further than the longest path and name the
+  // system takes, looked at no further than `limit`. The separators are found from a list made
+  // once, so each start costs only the folders it passes.
   std::size_t Reach(std::size_t start, std::size_t limit) const {
+    const std::size_t longest = start + kMaxPathBytes + 1;  // a path ends before it
+    limit = std::min(limit, longest);
+    bool asking = true;
 #ifdef _WIN32
-    // A network path's first parts are no folders, and the system folds "..\" away before it
-    // looks, so "missing\..\x" may still name a file.
-    if (line_.substr(start).starts_with("\\\\") || line_.substr(start).starts_with("//")) {
-      return kNone;
-    }
+    // A network path's server and share are no folders to ask after.
+    int unasked = 0;
+    const View from = line_.substr(start);
+    if (from.starts_with("\\\\") || from.starts_with("//")) unasked = 3;
 #endif
-    for (std::size_t at = line_.find_first_of(kSeparators, start); at != kNone && at < limit;
-         at = line_.find_first_of(kSeparators, at + 1)) {
-      if (at == start) continue;  // the root
+    std::size_t nameStart = start;
+    for (auto it = std::lower_bound(separators_.begin(), separators_.end(), start);
+         it != separators_.end() && *it < limit; ++it) {
+      const std::size_t at = *it;
+      if (at - nameStart > kMaxNameBytes) return nameStart + kMaxNameBytes + 1;
+      nameStart = at + 1;
+      if (at == start || !asking) continue;  // the root, or past where asking tells nothing
+#ifdef _WIN32
+      if (unasked > 0) {
+        --unasked;
+        continue;
+      }
+#endif
       if (!isFolder_(Text(line_.substr(start, at - start)))) {
 #ifdef _WIN32
-        if (lastDots_ != kNone && lastDots_ > at) return kNone;
+        // The system folds "..\" away before it looks, so "missing\..\x" may still name a
+        // file: the names are still measured, the folders no longer asked after.
+        if (lastDots_ != kNone && lastDots_ > at) {
+          asking = false;
+          continue;
+        }
 #endif
         return at;
       }
     }
-    return kNone;
+    return std::min(longest, nameStart + kMaxNameBytes + 1);
   }
 
  public:
@@ -296,6 +333,7 @@ class Splitter final {
   const FileProbe& isFile_;
   const FolderProbe& isFolder_;
   std::vector<std::size_t> blanks_;
+  std::vector<std::size_t> separators_;
   std::vector<std::size_t> tails_;      // where a tail that reads as tokens starts, in order
   std::vector<std::size_t> configEnd_;  // from a configuration path's start: where it ends
   std::vector<std::array<bool, 3>> programMerits_;  // per blank: exists, named ours, ".exe"

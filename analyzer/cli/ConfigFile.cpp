@@ -1,7 +1,6 @@
 #include "ConfigFile.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace kelbo::cli {
@@ -81,8 +80,15 @@ AnalyzerConfig LoadConfig(const Text& path, const FileProbe& exists, const FileP
   if (!isFile(path)) throw ConfigError(path + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ConfigError(path + ": cannot be opened");
-  const Text contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // One byte past the bound is enough to tell a file too large, however large it is.
+  Text contents(kMaxConfigBytes + 1, '\0');
+  in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (in.bad()) throw ConfigError(path + ": cannot be read");
+  contents.resize(static_cast<std::size_t>(in.gcount()));
+  if (contents.size() > kMaxConfigBytes) {
+    throw ConfigError(path + ": larger than " + std::to_string(kMaxConfigBytes) +
+                      " bytes, too large for a configuration file");
+  }
   return ParseConfig(contents, path);
 }
 

@@ -3,6 +3,7 @@
 #include "analyzer/cli/CommandGrammar.h"
 #include "common/Text.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
@@ -40,6 +41,10 @@ class ConfigError final : public std::runtime_error {
 };
 
 AnalyzerConfig ParseConfig(const Text& contents, const Text& path);
+
+// A configuration file is a few lines: a larger one is refused (ConfigError) without being
+// read past the bound, so no file can make the analyzer hold more than this of it.
+inline constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
 
 // Reads the file at `path` if it exists; defaults otherwise, and for an empty path. The probes
 // tell whether a path exists at all and whether it is a regular file.

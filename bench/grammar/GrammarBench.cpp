@@ -1,6 +1,8 @@
 // How the command-line grammar grows with a line of many token shapes: "kelbo1.exe d" and N
 // " /c:" pieces, each an alternative split, for N and 2N. A linear grammar doubles its time and
-// its peak heap; the old one grew by about four and six times per doubling.
+// its peak heap; the old one grew by about four and six times per doubling. Then lines of N and
+// 10N blanks in the demo and of N and 10N program words, where a linear grammar takes ten
+// times as long; before paths were bounded by what the system takes, both grew a hundredfold.
 #include "analyzer/cli/CommandGrammar.h"
 
 #include <algorithm>
@@ -42,9 +44,21 @@ struct Measure {
   std::size_t peakBytes;
 };
 
-Measure Run(int pieces) {
+kelbo::Text Pieces(int n) {
   kelbo::Text line = "kelbo1.exe d";
-  for (int i = 0; i < pieces; ++i) line += " /c:";
+  for (int i = 0; i < n; ++i) line += " /c:";
+  return line;
+}
+
+kelbo::Text Blanks(int n) { return "kelbo1.exe " + kelbo::Text(n, ' ') + "d /c:"; }
+
+kelbo::Text Words(int n) {
+  kelbo::Text line;
+  for (int i = 0; i < n; ++i) line += "kelbo1.exe ";
+  return line + "d /c:";
+}
+
+Measure Run(const kelbo::Text& line) {
   const auto nothing = [](const kelbo::Text&) { return false; };
   std::vector<double> times;
   std::size_t peakBytes = 0;
@@ -57,7 +71,7 @@ Measure Run(int pieces) {
     times.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     peakBytes = peak - before;
-    if (r.demo != "d") std::abort();
+    if (!r.demo.ends_with("d")) std::abort();
   }
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], peakBytes};
@@ -67,13 +81,28 @@ Measure Run(int pieces) {
 
 int main() {
   for (const int n : {1000, 2000, 4000}) {
-    const Measure one = Run(n);
-    const Measure two = Run(2 * n);
+    const Measure one = Run(Pieces(n));
+    const Measure two = Run(Pieces(2 * n));
     std::printf(
         "%5d -> %5d pieces: median %.3f ms -> %.3f ms (ratio %.2f), peak heap %zu KB -> %zu KB "
         "(ratio %.2f; linear: 2)\n",
         n, 2 * n, one.seconds * 1e3, two.seconds * 1e3, two.seconds / one.seconds,
         one.peakBytes / 1024, two.peakBytes / 1024,
         static_cast<double>(two.peakBytes) / static_cast<double>(one.peakBytes));
+  }
+  struct Shape {
+    const char* name;
+    kelbo::Text (*line)(int);
+    int n;
+  };
+  for (const Shape& shape : {Shape{"blanks", Blanks, 40000}, Shape{"words", Words, 8000}}) {
+    const Measure one = Run(shape.line(shape.n));
+    const Measure ten = Run(shape.line(10 * shape.n));
+    std::printf(
+        "%s, %d -> %d: median %.3f ms -> %.3f ms (ratio %.2f), peak heap %zu KB -> %zu KB "
+        "(ratio %.2f; linear: 10)\n",
+        shape.name, shape.n, 10 * shape.n, one.seconds * 1e3, ten.seconds * 1e3,
+        ten.seconds / one.seconds, one.peakBytes / 1024, ten.peakBytes / 1024,
+        static_cast<double>(ten.peakBytes) / static_cast<double>(one.peakBytes));
   }
 }

@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -212,6 +214,22 @@ TEST_F(ProgramTest, WritesPageAndLogsBesideTheDemoWithBlanksInEveryPath) {
   EXPECT_TRUE(Contains(Slurp(demos_ / "e1m1 final-console.html"),
                        "<span class=\"ts\">0:00.0</span><span class=\"kind\"></span><span "
                        "class=\"tx\">hello</span>"));
+}
+
+// A hand-typed line with a token mistyped after /c: runs as before, on the defaults, but says
+// on standard error and in the log which piece it took for part of the configuration path.
+TEST_F(ProgramTest, AMistypedTokenAfterTheConfigurationIsSaid) {
+  const fs::path demo = PutDemo("typo.dem", testing::Quake1Demo());
+  const Text config = (root_ / "kelbo1.cfg").string();
+  std::ofstream(config) << "title = Mine\n";
+  const Outcome o = Run(demo.string(), " /c:" + config + " /gk /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text warning = "`/gk` is not an option; did you mean `/gk+`?";
+  EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + warning)) << o.err;
+  const Text log = Slurp(demos_ / "typo.log");
+  EXPECT_TRUE(Contains(log, warning)) << log;
+  EXPECT_TRUE(Contains(log, config + " /gk does not exist; defaults used")) << log;
+  EXPECT_EQ(Listing(demos_), (std::vector<Text>{"typo.dem", "typo.log"}));
 }
 
 // Started by the front end's launcher, a demo path that an argument vector cannot carry (a run
@@ -474,6 +492,34 @@ TEST_F(ProgramTest, HelpListsEveryTokenInItsOrder) {
     EXPECT_LE(end - start, 88u) << o.out.substr(start, end - start);
     start = end + 1;
   }
+}
+
+// Every file the help names is one a run with every output writes, and every file that run
+// writes is named in the help.
+TEST_F(ProgramTest, HelpNamesTheFilesARunWrites) {
+  const Outcome help = RunArguments({exe_.string(), "--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  std::set<Text> named;
+  for (std::size_t at = help.out.find("NAME"); at != Text::npos;
+       at = help.out.find("NAME", at + 1)) {
+    std::size_t end = at + 4;
+    while (end < help.out.size() && (std::isalnum(static_cast<unsigned char>(help.out[end])) ||
+                                     help.out[end] == '.' || help.out[end] == '-')) {
+      ++end;
+    }
+    while (end > at + 4 && help.out[end - 1] == '.') --end;  // a sentence's full stop
+    if (end > at + 4) named.insert("all" + help.out.substr(at + 4, end - at - 4));
+  }
+  const fs::path demo = PutDemo("all.dem", testing::Quake1Demo());
+  const Text config = (root_ / "kelbo1.cfg").string();
+  std::ofstream(config) << "json = yes\n";
+  const Outcome o = Run(demo.string(), " /h /c:" + config + " /lich /gkt+");
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::set<Text> written;
+  for (const Text& f : Listing(demos_)) {
+    if (f != "all.dem") written.insert(f);
+  }
+  EXPECT_EQ(named, written);
 }
 
 struct OpenCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -269,6 +270,94 @@ TEST(GrammarWork, AsksAboutAFewPathsPerPieceOfALongLine) {
   EXPECT_EQ(found.program, exe);
   EXPECT_EQ(found.demo, deep);
 }
+
+// Lines of n pieces of one shape, each piece another place a path may end or a token begin.
+// What the grammar asks of the disk (the paths and their bytes) grows with the line at n and
+// 10n, never with the square of it: the paths it asks after are no longer than the system
+// takes, and each start of a demo costs only the folders on its way.
+struct GrowthCase {
+  const char* name;
+  std::function<Text(int n)> line;
+  std::function<void(const cli::AnalyzerRequest&, int n)> check;
+};
+
+struct Work {
+  std::size_t asked = 0;
+  std::size_t bytes = 0;
+};
+
+Work WorkOn(const GrowthCase& c, int n) {
+  Work work;
+  const auto count = [&work](const Text& path) {
+    ++work.asked;
+    work.bytes += path.size();
+    return false;
+  };
+  const cli::AnalyzerRequest r = cli::ParseAnalyzerCommandLine(c.line(n), count, count);
+  c.check(r, n);
+  return work;
+}
+
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
+
+class GrammarGrowthTest : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(GrammarGrowthTest, AsksTheDiskInProportionToTheLine) {
+  constexpr int n = 6000;
+  const Work small = WorkOn(GetParam(), n);
+  const Work large = WorkOn(GetParam(), 10 * n);
+  const std::size_t lineBytes = GetParam().line(10 * n).size();
+  EXPECT_LE(large.asked, 12 * small.asked + 8) << small.asked << " -> " << large.asked;
+  EXPECT_LE(large.bytes, 12 * small.bytes + lineBytes) << small.bytes << " -> " << large.bytes;
+}
+
+Text Repeated(const Text& piece, int n) {
+  Text out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GrammarGrowthTest,
+    ::testing::Values(
+        GrowthCase{"blanks in the demo",
+                   [](int n) { return "kelbo1.exe " + Text(n, ' ') + "x.dem /c:"; },
+                   [](const cli::AnalyzerRequest& r, int n) {
+                     EXPECT_EQ(r.program, "kelbo1.exe");
+                     EXPECT_EQ(r.demo, Text(n, ' ') + "x.dem");
+                   }},
+        GrowthCase{"program words", [](int n) { return Repeated("kelbo1.exe ", n) + "d.dem /c:"; },
+                   [](const cli::AnalyzerRequest& r, int) {
+                     EXPECT_EQ(r.program, "kelbo1.exe");
+                     EXPECT_TRUE(r.demo.ends_with("kelbo1.exe d.dem"));
+                   }},
+        GrowthCase{"configuration pieces",
+                   [](int n) { return "kelbo1.exe d" + Repeated(" /c:", n); },
+                   [](const cli::AnalyzerRequest& r, int n) {
+                     EXPECT_EQ(r.demo, "d");
+                     EXPECT_EQ(r.configFile.size(), 4u * n - 4);
+                   }},
+        GrowthCase{"flags before the configuration",
+                   [](int n) { return "kelbo1.exe d" + Repeated(" /a", n) + " /c: /li"; },
+                   [](const cli::AnalyzerRequest& r, int n) {
+                     EXPECT_EQ(r.demo, "d" + Repeated(" /a", n - 1));
+                     EXPECT_TRUE(r.openAll);
+                     EXPECT_EQ(r.logKinds, "i");
+                   }},
+        GrowthCase{"blanks after a folder",
+                   [](int n) { return "/k/kelbo1.exe /d/" + Text(n, ' ') + "x.dem /c: /gk+"; },
+                   [](const cli::AnalyzerRequest& r, int n) {
+                     EXPECT_EQ(r.demo, "/d/" + Text(n, ' ') + "x.dem");
+                     EXPECT_EQ(r.graphKinds, "k");
+                   }},
+        GrowthCase{"slashes in the demo",
+                   [](int n) { return "kelbo1.exe " + Repeated("a /", n) + "x.dem /c:"; },
+                   [](const cli::AnalyzerRequest& r, int n) {
+                     EXPECT_EQ(r.demo, Repeated("a /", n) + "x.dem");
+                   }}),
+    [](const ::testing::TestParamInfo<GrowthCase>& info) {
+      return kelbo::testing::TestName(info.param.name);
+    });
 
 // The captions and the grammar find a plain switch's member through FlagMember: each plain
 // switch has its own, and a switch with a value or letters has none to be set by mistake.

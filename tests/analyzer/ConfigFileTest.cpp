@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -92,6 +93,47 @@ TEST_F(LoadConfigTest, ExistingFileIsRead) {
 }
 
 TEST_F(LoadConfigTest, AFolderIsRefused) { EXPECT_THROW(Load(dir_.string()), cli::ConfigError); }
+
+// A file up to the bound is read whole; one byte more is refused by name, and so is a file of
+// a gigabyte (a hole on disk, so it costs no space), which is never read past the bound.
+TEST_F(LoadConfigTest, AFileLargerThanTheBoundIsRefused) {
+  const Text first = "title = Long\n";
+  struct Size {
+    const char* name;
+    std::uintmax_t bytes;
+    bool read;
+  };
+  const Size sizes[] = {
+      {"at the bound", cli::kMaxConfigBytes, true},
+      {"one byte past it", cli::kMaxConfigBytes + 1, false},
+      {"a gigabyte", std::uintmax_t{1} << 30, false},
+  };
+  for (const Size& size : sizes) {
+    const Text path = (dir_ / (Text(size.name) + ".cfg")).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << first;
+      // Comment lines, so that the file reads well up to its end when it is read.
+      if (size.bytes <= cli::kMaxConfigBytes + 1) {
+        const std::size_t rest = static_cast<std::size_t>(size.bytes) - first.size() - 1;
+        out << Text(rest, '#') << '\n';
+      }
+    }
+    if (size.bytes > cli::kMaxConfigBytes + 1) std::filesystem::resize_file(path, size.bytes);
+    ASSERT_EQ(std::filesystem::file_size(path), size.bytes) << size.name;
+    if (size.read) {
+      EXPECT_EQ(cli::LoadConfig(path).title, "Long") << size.name;
+      continue;
+    }
+    try {
+      cli::LoadConfig(path);
+      ADD_FAILURE() << size.name << " was read";
+    } catch (const cli::ConfigError& e) {
+      EXPECT_NE(Text(e.what()).find("too large for a configuration file"), Text::npos)
+          << size.name << ": " << e.what();
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kelbo

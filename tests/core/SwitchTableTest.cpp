@@ -50,6 +50,12 @@ TEST(SwitchTable, TokensAndLettersHaveTheirShapes) {
   }
 }
 
+// The grammar reads at most this many characters after /b and /t, and the help shows them.
+TEST(SwitchTable, ValuesHaveTheirLengths) {
+  EXPECT_EQ(MostValueChars(WordsOf(Switch::CheckBox3)), 1u);
+  EXPECT_EQ(MostValueChars(WordsOf(Switch::CheckBox11)), 2u);
+}
+
 struct KindsCase {
   Switch group;
   std::string letters;
