@@ -167,11 +167,8 @@ Obituary Make(const Pattern& p, const Text& first, const Text& second) {
   };
   assign(p.first, first);
   assign(p.second, second);
-  // A mod that sends someone's own kill through a kill text means a suicide by that weapon.
-  if (o.kind == DeathKind::Kill && o.killer == o.victim) {
-    o.kind = DeathKind::Suicide;
-    o.killer.clear();
-  }
+  // A kill text naming one name twice is two players who share it: the games print a
+  // suicide in words of their own.
   return o;
 }
 

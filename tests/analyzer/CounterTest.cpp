@@ -275,6 +275,41 @@ TEST(Counter, SharedNamesAreSaid) {
   EXPECT_TRUE(AnyWarning(s, "2 slots share the name Bot"));
 }
 
+// One name as killer and victim is a kill between two players who share it (slots, or bots
+// the demo only announces), never a suicide; the scoreboard of the slots agrees with it.
+TEST(Counter, AKillBetweenNamesakesIsNoSuicide) {
+  struct Case {
+    DemoFormat game;
+    bool slots;
+    Text name, line;
+  };
+  const Case cases[] = {
+      {DemoFormat::Quake1, true, "Aby", "Aby was telefragged by Aby"},
+      {DemoFormat::Quake1, false, "Aby", "Aby was telefragged by Aby"},
+      {DemoFormat::QuakeWorld, true, "Bot", "Bot rides Bot's rocket"},
+      {DemoFormat::Quake2, true, "Bot", "Bot was railed by Bot"},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    f.Time(1);
+    if (c.slots) {
+      f.Join(0, c.name).Join(1, c.name).Frags(0, 0).Frags(1, 0);
+    } else {
+      f.Say(c.name + " entered the game").Say(c.name + " entered the game");
+    }
+    f.Time(2).Say(c.line);
+    if (c.slots) f.Frags(1, 1);
+    f.Time(3);
+    const Section s = f.Done().sections[0];
+    const Player& p = Named(s, c.name);
+    EXPECT_EQ(p.kills, 1) << c.line;
+    EXPECT_EQ(p.deaths, 1) << c.line;
+    EXPECT_EQ(p.suicides, 0) << c.line;
+    EXPECT_EQ(p.obituaryFrags, 1) << c.line;
+    EXPECT_FALSE(AnyWarning(s, "a difference")) << c.line;
+  }
+}
+
 TEST(Counter, EveryLevelStartsASectionWithItsOwnClock) {
   Feed f(DemoFormat::Quake1);
   f.Time(10).Join(0, "A").Frags(0, 0).Time(40);

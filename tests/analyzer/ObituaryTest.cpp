@@ -94,6 +94,13 @@ const Case kCases[] = {
     {DemoFormat::Quake1, "Ranger was shot by a Grunt", Outcome::Read, kWorld, "", "Ranger",
      "monster"},
     {DemoFormat::Quake1, "Ranger died", Outcome::Read, kWorld, "", "Ranger", "world"},
+    // One name as killer and victim: two players who share it, never a suicide.
+    {DemoFormat::Quake1, "Ranger was telefragged by Ranger", Outcome::Read, kKill, "Ranger",
+     "Ranger", "telefrag"},
+    {DemoFormat::QuakeWorld, "a rides a's rocket", Outcome::Read, kKill, "a", "a",
+     "rocket launcher"},
+    {DemoFormat::Quake2, "Ranger Two was railed by Ranger Two", Outcome::Read, kKill, "Ranger Two",
+     "Ranger Two", "railgun"},
     // Mods' own kill texts between two known names.
     {DemoFormat::Quake1, "Ranger was cremated by Ranger Two", Outcome::Read, kKill, "Ranger Two",
      "Ranger", kUnknownWeapon},
