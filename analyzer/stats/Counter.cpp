@@ -164,6 +164,7 @@ void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
   // What came before the first level start (a server's greeting) belongs to that level.
   if (!open_ || leveled_) StartSection();
   leveled_ = true;
+  levelChanged_ = true;
   format_ = start.format;
   demo_.format = start.format;
   demo_.protocol = start.protocol;
@@ -205,7 +206,15 @@ void DemoCounter::OnTime(double seconds) {
   }
   lastTime_ = seconds;
   if (seconds > 0) {
-    if (!demoStart_) demoStart_ = seconds;
+    if (!demoStart_) {
+      demoStart_ = seconds;
+    } else if (levelChanged_ && seconds < lastStamp_) {
+      // The new level's clock starts again: the console's runs on from where the last one was.
+      consoleBase_ += lastStamp_ - *demoStart_;
+      demoStart_ = seconds;
+    }
+    levelChanged_ = false;
+    lastStamp_ = seconds;
     if (!sectionStart_) sectionStart_ = seconds;
     sectionEnd_ = std::max(sectionEnd_, seconds);
   }
@@ -400,6 +409,13 @@ void DemoCounter::Apply(const Obituary& o) {
   }
 }
 
+double DemoCounter::ConsoleTime() const {
+  if (!demoStart_) return 0;
+  // A new level whose clock has not yet started: the lines come as the last one ended.
+  if (levelChanged_) return consoleBase_ + lastStamp_ - *demoStart_;
+  return consoleBase_ + now_ - *demoStart_;
+}
+
 void DemoCounter::OnPrint(const demo::PrintLine& line) {
   if (!open_) StartSection();
   const bool chat = line.chat || line.level == demo::PrintLevel::Chat;
@@ -429,7 +445,7 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
   }
   // Centre prints flash on the screen and never reach the console.
   if (options_.keepConsole && !line.centre) {
-    demo_.console.push_back({now_ - demoStart_.value_or(now_), kind, line.text});
+    demo_.console.push_back({ConsoleTime(), kind, line.text});
   }
 }
 

@@ -57,6 +57,7 @@ class DemoCounter final : public demo::EventSink {
   std::vector<Text> Names();
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);
+  double ConsoleTime() const;  // the demo's time for a console line now
 
   Text file_;
   Options options_;
@@ -69,7 +70,13 @@ class DemoCounter final : public demo::EventSink {
   bool teamKillSeen_ = false;
   double now_ = 0;
   std::uint64_t instant_ = 0;  // grows whenever the clock moves
+  // The console's clock runs from the demo's first time stamp on across the levels, each of
+  // which may start its own clock again: `demoStart_` is where the running level's clock stood
+  // when the console's stood at `consoleBase_`.
   std::optional<double> demoStart_, sectionStart_;
+  double consoleBase_ = 0;
+  double lastStamp_ = 0;       // the last time stamp after 0
+  bool levelChanged_ = false;  // a level started, and its clock has not yet sent a stamp
   double sectionEnd_ = 0;
   int obituaries_ = 0;                          // death messages counted in the section
   int warnings_ = 0;                            // warnings given in the section

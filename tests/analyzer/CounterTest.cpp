@@ -326,6 +326,38 @@ TEST(Counter, EveryLevelStartsASectionWithItsOwnClock) {
   EXPECT_NE(d.warnings[0].find("cut off"), Text::npos);
 }
 
+// The console's time stamps run from the demo's first one on across the map changes: a level
+// whose clock starts again (Quake 1, Quake 2) goes on from where the last one ended, one whose
+// clock runs on (QuakeWorld) keeps it; lines before a new level's first stamp come at the end
+// of the last.
+TEST(Counter, TheConsolesTimeRunsOnAcrossMapChanges) {
+  struct Case {
+    DemoFormat game;
+    double firstLevelFrom, nextLevelFrom;
+    std::vector<double> times;  // of the lines a to g
+  };
+  const Case cases[] = {
+      {DemoFormat::Quake1, 10, 0.5, {0, 30, 30, 30, 33, 35, 35}},
+      {DemoFormat::Quake2, 0.1, 0.1, {0, 30, 30, 30, 33, 35, 35}},
+      {DemoFormat::QuakeWorld, 10, 45, {0, 30, 30, 35, 38, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    const double a = c.firstLevelFrom, b = c.nextLevelFrom;
+    f.Time(a).Say("a").Time(a + 30).Say("b");
+    f.Level("e1m2").Say("c").Time(0).Time(b).Say("d").Time(b + 3).Say("e");
+    f.Level("e1m3").Time(b + 5).Say("f").Time(b + 5).Say("g");
+    const Demo d = f.Done();
+    std::vector<double> got;
+    d.console.ForEach([&got](const ConsoleLine& l) { got.push_back(l.time); });
+    ASSERT_EQ(got.size(), c.times.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], c.times[i], 1e-9)
+          << "line " << static_cast<char>('a' + i) << " of " << static_cast<int>(c.game);
+    }
+  }
+}
+
 TEST(Counter, KeepsTheConsoleWithItsKindsAndTimes) {
   Feed f(DemoFormat::QuakeWorld);
   f.Time(2).Join(0, "A").Join(1, "B").Time(4.5);
