@@ -108,6 +108,9 @@ struct DemoCounter::Stint {
   int obituaryEventsAtJoin = 0;
   int sectionObituariesAtJoin = 0;
   int nameFragsAtJoin = 0;
+  // Joined after the section's first time stamp, when the server sends everyone's frags: such
+  // a player starts at 0, whatever their first value says.
+  bool joinedLater = false;
   std::optional<Point> first, last, beforeReset;
   std::size_t timelineAtReset = 0;  // the player's timeline before the drop to 0
   bool open = true;
@@ -120,6 +123,12 @@ struct DemoCounter::Live {
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
 };
+
+// The scoreboard at 0 when the player took the slot.
+DemoCounter::Point DemoCounter::ZeroAtJoin(const Stint& st) {
+  return Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin,
+               0, st.nameFragsAtJoin};
+}
 
 DemoCounter::DemoCounter(Text file, Options options)
     : file_(std::move(file)), options_(std::move(options)) {
@@ -215,7 +224,10 @@ void DemoCounter::OnTime(double seconds) {
     }
     levelChanged_ = false;
     lastStamp_ = seconds;
-    if (!sectionStart_) sectionStart_ = seconds;
+    if (!sectionStart_) {
+      sectionStart_ = seconds;
+      sectionStartInstant_ = instant_;
+    }
     sectionEnd_ = std::max(sectionEnd_, seconds);
   }
 }
@@ -302,6 +314,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     st.obituaryEventsAtJoin = l.obituaryEvents;
     st.sectionObituariesAtJoin = obituaries_;
     st.nameFragsAtJoin = nameFrags_[change.name];
+    st.joinedLater = sectionStart_ && instant_ != sectionStartInstant_;
     l.stints.push_back(st);
     s.players[player].slot = change.slot;
     const auto early = pending_.find(change.slot);
@@ -314,7 +327,9 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
                     obituaries_,
                     instant_,
                     nameFrags_[change.name]};
-      l.stints.back().first = l.stints.back().last = p;
+      Stint& joined = l.stints.back();
+      joined.first = joined.last = p;
+      if (joined.joinedLater) joined.first = ZeroAtJoin(joined);
     }
     pending_.erase(change.slot);
   }
@@ -466,10 +481,8 @@ void DemoCounter::Score(int player, int value) {
     // first value mean a join during the recording, at 0; in Quake 2 only a join during play.
     const bool deathsFirst = l.obituaryEvents != st.obituaryEventsAtJoin &&
                              (format_ != DemoFormat::Quake2 || st.sectionObituariesAtJoin > 0);
-    if (deathsFirst || fromTheStart) {
-      st.first =
-          Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin,
-                0, st.nameFragsAtJoin};
+    if (deathsFirst || fromTheStart || st.joinedLater) {
+      st.first = ZeroAtJoin(st);
       st.last = point;
     } else {
       st.first = st.last = point;

@@ -43,6 +43,7 @@ class DemoCounter final : public demo::EventSink {
   struct Live;
   struct Point;
   struct Stint;
+  static Point ZeroAtJoin(const Stint& st);
   void StartSection();
   void CloseSection();
   void CloseStints(double end);  // time in game up to `end` for those still in
@@ -69,7 +70,8 @@ class DemoCounter final : public demo::EventSink {
   int teamplay_ = -1;
   bool teamKillSeen_ = false;
   double now_ = 0;
-  std::uint64_t instant_ = 0;  // grows whenever the clock moves
+  std::uint64_t instant_ = 0;              // grows whenever the clock moves
+  std::uint64_t sectionStartInstant_ = 0;  // the instant of the section's first time stamp
   // The console's clock runs from the demo's first time stamp on across the levels, each of
   // which may start its own clock again: `demoStart_` is where the running level's clock stood
   // when the console's stood at `consoleBase_`.

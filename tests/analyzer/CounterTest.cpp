@@ -158,6 +158,37 @@ TEST(Counter, BaselinesOfTheScoreboard) {
   EXPECT_EQ(Named(s, "Joiner").firstFrags, 0);
 }
 
+// A player who joins during the recording starts at 0, whether a kill or a team bonus comes
+// first; one there at the section's start starts at the value the server sent then.
+TEST(Counter, AJoinDuringTheRecordingStartsAtNought) {
+  struct Case {
+    const char* what;
+    DemoFormat game;
+    bool joinsLater;
+    bool bonusFirst;
+    int firstFrags, difference;
+  };
+  const Case cases[] = {
+      {"a bonus first", DemoFormat::Quake1, true, true, 0, -10},
+      {"a kill first", DemoFormat::Quake1, true, false, 0, 0},
+      {"a bonus first, QuakeWorld", DemoFormat::QuakeWorld, true, true, 0, -10},
+      {"a bonus first, Quake 2", DemoFormat::Quake2, true, true, 0, -10},
+      {"there from the start", DemoFormat::Quake1, false, true, 10, 0},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    f.Time(5).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0);
+    if (c.joinsLater) f.Time(6);
+    f.Join(2, "C");
+    if (c.bonusFirst) f.Frags(2, 10);
+    f.Time(7).Say("A was nailed by C").Frags(2, c.bonusFirst ? 11 : 1).Time(8);
+    const Section s = f.Done().sections[0];
+    const Player& p = Named(s, "C");
+    EXPECT_EQ(p.firstFrags, c.firstFrags) << c.what;
+    EXPECT_EQ(p.fragDifference.value_or(0), c.difference) << c.what;
+  }
+}
+
 TEST(Counter, ADifferenceIsWarnedAndTheScoreboardShown) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0).Time(2);
