@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 namespace kelbo::stats {
 namespace {
@@ -431,37 +432,82 @@ double DemoCounter::ConsoleTime() const {
   return consoleBase_ + now_ - *demoStart_;
 }
 
+// Counts a line that is neither chat nor a centre print; says whether it was a death message.
+ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
+  const Text entered = AnnouncedName(format_, text);
+  if (!entered.empty() && !HolderOf(entered)) {
+    // Bots of some mods never hold a slot; this line is all that announces them.
+    const int player = PlayerFor(entered);
+    if (!live_[player].slot &&
+        std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
+      announced_.push_back(player);
+    }
+  }
+  const ObituaryReading r = ReadObituary(format_, text, Names());
+  if (r.outcome == ObituaryReading::Outcome::Read) {
+    Apply(r.obituary);
+    return ConsoleLine::Kind::Obituary;
+  }
+  if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
+    Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
+         " a death message names no player the demo knows, so it is not counted: " + Plain(text));
+  }
+  return ConsoleLine::Kind::Plain;
+}
+
+// A name that ends in a line break breaks the lines that name it: the line ends where the
+// name's break falls.
+bool DemoCounter::EndsInsideAName(const Text& text) {
+  for (const Text& name : Names()) {
+    if (name.size() > 1 && name.back() == '\n' &&
+        std::string_view(text).ends_with(std::string_view(name).substr(0, name.size() - 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DemoCounter::KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text) {
+  if (options_.keepConsole) demo_.console.push_back({time, kind, text});
+}
+
+void DemoCounter::CountHeldLine() {
+  if (!held_) return;
+  const HeldLine h = std::move(*held_);
+  held_.reset();
+  KeepConsoleLine(h.time, CountLine(h.text), h.text);
+}
+
 void DemoCounter::OnPrint(const demo::PrintLine& line) {
   if (!open_) StartSection();
   const bool chat = line.chat || line.level == demo::PrintLevel::Chat;
-  ConsoleLine::Kind kind = chat          ? ConsoleLine::Kind::Chat
-                           : line.centre ? ConsoleLine::Kind::Centre
-                                         : ConsoleLine::Kind::Plain;
-  // Chat never counts, whatever a player types; centre prints are not console lines.
-  if (!chat && !line.centre) {
-    const Text entered = AnnouncedName(format_, line.text);
-    if (!entered.empty() && !HolderOf(entered)) {
-      // Bots of some mods never hold a slot; this line is all that announces them.
-      const int player = PlayerFor(entered);
-      if (!live_[player].slot &&
-          std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
-        announced_.push_back(player);
-      }
-    }
-    const ObituaryReading r = ReadObituary(format_, line.text, Names());
-    if (r.outcome == ObituaryReading::Outcome::Read) {
-      Apply(r.obituary);
-      kind = ConsoleLine::Kind::Obituary;
-    } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
-      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
-           " a death message names no player the demo knows, so it is not counted: " +
-           Plain(line.text));
-    }
+  // Chat never counts, whatever a player types; centre prints flash on the screen and never
+  // reach the console.
+  if (line.centre) return;
+  if (chat) {
+    CountHeldLine();
+    KeepConsoleLine(ConsoleTime(), ConsoleLine::Kind::Chat, line.text);
+    return;
   }
-  // Centre prints flash on the screen and never reach the console.
-  if (options_.keepConsole && !line.centre) {
-    demo_.console.push_back({ConsoleTime(), kind, line.text});
+  if (held_) {
+    // Joined as the name holds them, where that reads as the name's line.
+    const Text joined = held_->text + '\n' + line.text;
+    if (!AnnouncedName(format_, joined).empty() ||
+        ReadObituary(format_, joined, Names()).outcome == ObituaryReading::Outcome::Read) {
+      const HeldLine h = std::move(*held_);
+      held_.reset();
+      const ConsoleLine::Kind kind = CountLine(joined);
+      KeepConsoleLine(h.time, kind, h.text);
+      KeepConsoleLine(ConsoleTime(), kind, line.text);
+      return;
+    }
+    CountHeldLine();
   }
+  if (EndsInsideAName(line.text)) {
+    held_ = HeldLine{line.text, ConsoleTime()};
+    return;
+  }
+  KeepConsoleLine(ConsoleTime(), CountLine(line.text), line.text);
 }
 
 void DemoCounter::Score(int player, int value) {
@@ -538,6 +584,7 @@ void DemoCounter::OnEnd(const demo::DemoEnd& end) {
 
 void DemoCounter::CloseSection() {
   if (!open_) return;
+  CountHeldLine();
   open_ = false;
   Section& s = demo_.sections.back();
   s.startTime = sectionStart_.value_or(0);

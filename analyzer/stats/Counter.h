@@ -59,6 +59,10 @@ class DemoCounter final : public demo::EventSink {
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);
   double ConsoleTime() const;  // the demo's time for a console line now
+  ConsoleLine::Kind CountLine(const Text& text);
+  bool EndsInsideAName(const Text& text);
+  void KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text);
+  void CountHeldLine();  // the held line alone, when what follows does not go on with it
 
   Text file_;
   Options options_;
@@ -87,6 +91,12 @@ class DemoCounter final : public demo::EventSink {
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
   std::map<Text, bool> ambiguousWarned_;
+  // A line that ends where a name's line break falls, waiting for the line that goes on.
+  struct HeldLine {
+    Text text;
+    double time = 0;
+  };
+  std::optional<HeldLine> held_;
   std::map<Text, int> nameFrags_;  // death messages' frags by name, for slots sharing one
 };
 

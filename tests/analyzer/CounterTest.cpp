@@ -189,6 +189,42 @@ TEST(Counter, AJoinDuringTheRecordingStartsAtNought) {
   }
 }
 
+// A name that ends in a line break breaks the death lines that name it in two: they are read
+// joined as the name holds them, and the console keeps the two lines as printed. A line that
+// only ends like the name is read alone when what follows does not go on with it.
+TEST(Counter, ANameEndingInALineBreakJoinsTheLinesItBreaks) {
+  struct Case {
+    std::vector<Text> lines;
+    int kills, deaths, obituaryLines;
+  };
+  const Case cases[] = {
+      {{"boo boo", " chewed on A's boomstick"}, 0, 1, 2},
+      {{"A ate 2 loads of boo boo", "'s buckshot"}, 1, 0, 2},
+      {{"A was punctured by boo boo", ""}, 1, 0, 2},
+      {{"boo boo", " entered the game", "A rides boo boo", "'s rocket"}, 1, 0, 2},
+      {{"A was punctured by boo boo", "boo boo", " chewed on A's boomstick"}, 0, 1, 2},
+      {{"boo boo", "A: hello"}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Text what = c.lines[0] + " | " + c.lines[1];
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Join(0, "A").Join(1, "boo boo\n").Time(2);
+    for (const Text& l : c.lines) f.Say(l);
+    const Demo d = f.Done();
+    const Player& p = Named(d.sections[0], "boo boo\n");
+    EXPECT_EQ(p.kills, c.kills) << what;
+    EXPECT_EQ(p.deaths, c.deaths) << what;
+    std::vector<Text> kept;
+    int obituaryLines = 0;
+    d.console.ForEach([&](const ConsoleLine& l) {
+      kept.push_back(l.text);
+      obituaryLines += l.kind == ConsoleLine::Kind::Obituary;
+    });
+    EXPECT_EQ(kept, c.lines) << what;
+    EXPECT_EQ(obituaryLines, c.obituaryLines) << what;
+  }
+}
+
 TEST(Counter, ADifferenceIsWarnedAndTheScoreboardShown) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0).Time(2);
