@@ -156,6 +156,29 @@ bool Known(const std::vector<const Text*>& names, std::string_view candidate) {
                      [candidate](const Text* n) { return *n == candidate; });
 }
 
+// The length of the note bot mods print after a name (" (skill 3)") at `at`, or 0.
+std::size_t NoteAt(std::string_view line, std::size_t at) {
+  static constexpr std::string_view kSkill = " (skill ";
+  if (at > line.size() || !line.substr(at).starts_with(kSkill)) return 0;
+  std::size_t end = at + kSkill.size();
+  const std::size_t digits = end;
+  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+  if (end == digits || end >= line.size() || line[end] != ')') return 0;
+  return end + 1 - at;
+}
+
+// The known name `candidate` is, or is with a note after it; empty where it is none.
+std::string_view KnownName(const std::vector<const Text*>& names, std::string_view candidate) {
+  if (Known(names, candidate)) return candidate;
+  const std::size_t open = candidate.rfind(" (skill ");
+  if (open != std::string_view::npos && open > 0 &&
+      NoteAt(candidate, open) == candidate.size() - open &&
+      Known(names, candidate.substr(0, open))) {
+    return candidate.substr(0, open);
+  }
+  return {};
+}
+
 Obituary Make(const Pattern& p, const Text& first, const Text& second) {
   Obituary o;
   o.kind = p.kind;
@@ -172,12 +195,26 @@ Obituary Make(const Pattern& p, const Text& first, const Text& second) {
   return o;
 }
 
+bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
+               const std::vector<const Text*>& names, Obituary& out);
+
 // The pattern read with `name` as its first name, if the rest of the line fits.
 bool ReadWith(const Pattern& p, const Text& line, const Text& name,
               const std::vector<const Text*>& names, Obituary& out) {
   const std::size_t at = p.head.size();
   if (!NameAt(line, at, name)) return false;
   const std::size_t rest = at + name.size();
+  // A note after the name (" (skill 1)") is no part of it.
+  if (const std::size_t note = NoteAt(line, rest);
+      note > 0 && ReadAfter(p, line, name, rest + note, names, out)) {
+    return true;
+  }
+  return ReadAfter(p, line, name, rest, names, out);
+}
+
+// The rest of the pattern from `rest` on, the first name read.
+bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
+               const std::vector<const Text*>& names, Obituary& out) {
   if (p.second == Role::None) {
     if (line.size() - rest != p.mid.size() || !WordsAt(line, rest, p.mid)) return false;
     out = Make(p, name, {});
@@ -188,8 +225,9 @@ bool ReadWith(const Pattern& p, const Text& line, const Text& name,
   if (line.size() < from + p.tail.size()) return false;
   const std::size_t tailAt = line.size() - p.tail.size();
   if (!WordsAt(line, tailAt, p.tail)) return false;
-  const std::string_view second = std::string_view(line).substr(from, tailAt - from);
-  if (second.empty() || !Known(names, second)) return false;
+  const std::string_view second =
+      KnownName(names, std::string_view(line).substr(from, tailAt - from));
+  if (second.empty()) return false;
   out = Make(p, name, Text(second));
   return true;
 }
@@ -332,11 +370,35 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
 }
 
 Text AnnouncedName(DemoFormat, const Text& line) {
-  static constexpr std::string_view kEntered = " entered the game";
-  if (line.size() <= kEntered.size() || !WordsAt(line, line.size() - kEntered.size(), kEntered)) {
-    return {};
+  // The words may come in the alternate font; the name is taken as the line holds it.
+  Text masked = line;
+  for (char& c : masked) c = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+  const std::string_view text = masked;
+  // "X, skill 1 has joined the game on Y's team"
+  static constexpr std::string_view kSkill = ", skill ", kJoined = " has joined the game";
+  for (std::size_t at = text.find(kSkill); at != std::string_view::npos && at > 0;
+       at = text.find(kSkill, at + 1)) {
+    std::size_t end = at + kSkill.size();
+    const std::size_t digits = end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > digits && text.substr(end).starts_with(kJoined)) return line.substr(0, at);
   }
-  return line.substr(0, line.size() - kEntered.size());
+  // "X entered the game", with a note after the name or after the words: "X (skill 3) entered
+  // the game.", "X entered the game (added by Y)".
+  static constexpr std::string_view kEntered = " entered the game";
+  for (std::size_t at = text.rfind(kEntered); at != std::string_view::npos && at > 0;
+       at = text.rfind(kEntered, at - 1)) {
+    std::string_view after = text.substr(at + kEntered.size());
+    if (after.ends_with('.')) after.remove_suffix(1);
+    const bool noteAfter =
+        after.starts_with(" (") && after.ends_with(')') && after.find(')') == after.size() - 1;
+    if (!after.empty() && !noteAfter) continue;
+    std::size_t end = at;
+    const std::size_t open = text.rfind(" (skill ", at);
+    if (open != std::string_view::npos && open > 0 && open + NoteAt(text, open) == at) end = open;
+    return line.substr(0, end);
+  }
+  return {};
 }
 
 }  // namespace kelbo::stats

@@ -225,6 +225,22 @@ TEST(Counter, ANameEndingInALineBreakJoinsTheLinesItBreaks) {
   }
 }
 
+// Bots that hold no slot are learnt from announcements that say more after the name, and
+// their death lines count with the note after a name.
+TEST(Counter, BotsAnnouncedWithANoteCount) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1).Say("Bot (skill 3) entered the game.").Say("Zed entered the game (added by Bot)");
+  f.Say("Ann, skill 1 has joined the game on Zed's team").Time(2);
+  f.Say("Bot (skill 3) chewed on Zed's boomstick").Say("Ann was nailed by Bot (skill 3)");
+  const Section s = f.Done().sections[0];
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_EQ(s.players.size(), 3u);
+  EXPECT_EQ(Named(s, "Bot").kills, 1);
+  EXPECT_EQ(Named(s, "Bot").deaths, 1);
+  EXPECT_EQ(Named(s, "Zed").kills, 1);
+  EXPECT_EQ(Named(s, "Ann").deaths, 1);
+}
+
 TEST(Counter, ADifferenceIsWarnedAndTheScoreboardShown) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0).Time(2);
