@@ -1,6 +1,7 @@
 #include "Counter.h"
 
 #include "Clock.h"
+#include "Flags.h"
 #include "Names.h"
 #include "Obituary.h"
 #include "Teams.h"
@@ -90,6 +91,27 @@ void Shrink(Section& s) {
   s.warnings.shrink_to_fit();
 }
 
+// Capture the flag's points, as the mod's own scoreboard gives them.
+constexpr int kCapturePoints = 15;      // to the capturer
+constexpr int kTeamCapturePoints = 10;  // to each teammate in the game
+constexpr int kReturnPoints = 1;
+constexpr int kCarrierKillPoints = 1;  // beyond the kill's own
+
+// `"teamplay" changed to "1"`: a Quake 1 server says so when the setting changes.
+std::optional<int> PrintedTeamplay(const Text& text) {
+  static constexpr std::string_view kHead = "\"teamplay\" changed to \"";
+  const std::string_view t = text;
+  if (!t.starts_with(kHead) || !t.ends_with('"')) return std::nullopt;
+  const std::string_view value = t.substr(kHead.size(), t.size() - kHead.size() - 1);
+  if (value.empty() || value.size() > 6) return std::nullopt;
+  int n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 // A scoreboard value and what the death messages had given the player when it came.
@@ -161,6 +183,8 @@ void DemoCounter::StartSection() {
   ambiguousWarned_.clear();
   teamplay_ = -1;
   teamKillSeen_ = false;
+  flagSeen_ = false;
+  lastKill_.reset();
   sectionStart_.reset();
   sectionEnd_ = 0;
   obituaries_ = 0;
@@ -385,6 +409,7 @@ void DemoCounter::Apply(const Obituary& o) {
     return;
   }
   ++obituaries_;
+  std::optional<LastKill> lastKill;
   if (kind == DeathKind::Kill && format_ == DemoFormat::Quake2 && TeamGame()) {
     // Quake 2 prints a team kill as any kill: only the teams tell it apart.
     const Text& a = s.players[killer].team;
@@ -392,6 +417,7 @@ void DemoCounter::Apply(const Obituary& o) {
   }
   switch (kind) {
     case DeathKind::Kill: {
+      lastKill = LastKill{killer, victim, instant_, obituaries_};
       Player& k = s.players[killer];
       ++k.kills;
       ++k.killsByWeapon[o.weapon];
@@ -423,6 +449,7 @@ void DemoCounter::Apply(const Obituary& o) {
       break;
     }
   }
+  lastKill_ = lastKill;
 }
 
 double DemoCounter::ConsoleTime() const {
@@ -430,6 +457,44 @@ double DemoCounter::ConsoleTime() const {
   // A new level whose clock has not yet started: the lines come as the last one ended.
   if (levelChanged_) return consoleBase_ + lastStamp_ - *demoStart_;
   return consoleBase_ + now_ - *demoStart_;
+}
+
+bool DemoCounter::SameTeam(int a, int b) const {
+  const Player& pa = demo_.sections.back().players[a];
+  const Player& pb = demo_.sections.back().players[b];
+  if (format_ == DemoFormat::Quake1) return pa.pants >= 0 && pa.pants == pb.pants;
+  return !pa.team.empty() && pa.team == pb.team;
+}
+
+void DemoCounter::ApplyFlag(const FlagLine& f) {
+  flagSeen_ = true;
+  const int player = PlayerFor(f.player);
+  Player& p = demo_.sections.back().players[player];
+  switch (f.event) {
+    case FlagLine::Event::PickUp:
+      ++p.flagPickups;
+      break;
+    case FlagLine::Event::Loss:
+      // The carrier's loss comes right after the line of the death that caused it.
+      if (lastKill_ && lastKill_->victim == player && lastKill_->instant == instant_ &&
+          lastKill_->obituaries == obituaries_) {
+        ++demo_.sections.back().players[lastKill_->killer].carrierKills;
+        NoteFragChange(lastKill_->killer, kCarrierKillPoints);
+      }
+      break;
+    case FlagLine::Event::Capture:
+      ++p.captures;
+      NoteFragChange(player, kCapturePoints);
+      for (const auto& [slot, mate] : slots_) {
+        if (mate != player && SameTeam(mate, player)) NoteFragChange(mate, kTeamCapturePoints);
+      }
+      break;
+    case FlagLine::Event::Return:
+      ++p.flagReturns;
+      NoteFragChange(player, kReturnPoints);
+      break;
+  }
+  lastKill_.reset();
 }
 
 // Counts a line that is neither chat nor a centre print; says whether it was a death message.
@@ -443,11 +508,17 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
       announced_.push_back(player);
     }
   }
-  const ObituaryReading r = ReadObituary(format_, text, Names());
+  const std::vector<Text> names = Names();
+  const ObituaryReading r = ReadObituary(format_, text, names);
   if (r.outcome == ObituaryReading::Outcome::Read) {
     Apply(r.obituary);
     return ConsoleLine::Kind::Obituary;
   }
+  if (const std::optional<FlagLine> flag = ReadFlagLine(text, names)) {
+    ApplyFlag(*flag);
+    return ConsoleLine::Kind::Plain;
+  }
+  if (const std::optional<int> teamplay = PrintedTeamplay(text)) teamplay_ = *teamplay;
   if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
     Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
          " a death message names no player the demo knows, so it is not counted: " + Plain(text));
@@ -492,8 +563,9 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
   if (held_) {
     // Joined as the name holds them, where that reads as the name's line.
     const Text joined = held_->text + '\n' + line.text;
-    if (!AnnouncedName(format_, joined).empty() ||
-        ReadObituary(format_, joined, Names()).outcome == ObituaryReading::Outcome::Read) {
+    const std::vector<Text> names = Names();
+    if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, names) ||
+        ReadObituary(format_, joined, names).outcome == ObituaryReading::Outcome::Read) {
       const HeldLine h = std::move(*held_);
       held_.reset();
       const ConsoleLine::Kind kind = CountLine(joined);
@@ -589,7 +661,8 @@ void DemoCounter::CloseSection() {
   Section& s = demo_.sections.back();
   s.startTime = sectionStart_.value_or(0);
   s.duration = sectionStart_ ? std::max(0.0, sectionEnd_ - *sectionStart_) : 0.0;
-  s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && teamKillSeen_);
+  // Quake 1 shows team play only by its team kill lines and capture-the-flag announcements.
+  s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && (teamKillSeen_ || flagSeen_));
   CloseStints(std::max(now_, sectionEnd_));
   CheckFrags();
   FillVictimTables();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Flags.h"
 #include "Match.h"
 #include "Obituary.h"
 #include "SpoolStore.h"
@@ -53,6 +54,8 @@ class DemoCounter final : public demo::EventSink {
   int PlayerFor(const Text& name);  // a player without a slot, found or added
   void Score(int player, int value);
   void Apply(const Obituary& o);
+  void ApplyFlag(const FlagLine& f);
+  bool SameTeam(int a, int b) const;  // as the section tells teams at this moment
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
   std::vector<Text> Names();
@@ -73,6 +76,14 @@ class DemoCounter final : public demo::EventSink {
   DemoFormat format_ = DemoFormat::Quake1;
   int teamplay_ = -1;
   bool teamKillSeen_ = false;
+  bool flagSeen_ = false;  // a capture-the-flag announcement
+  // The kill the last death message was, for a carrier's loss of the flag that follows it.
+  struct LastKill {
+    int killer = -1, victim = -1;
+    std::uint64_t instant = 0;
+    int obituaries = 0;
+  };
+  std::optional<LastKill> lastKill_;
   double now_ = 0;
   std::uint64_t instant_ = 0;              // grows whenever the clock moves
   std::uint64_t sectionStartInstant_ = 0;  // the instant of the section's first time stamp

@@ -132,6 +132,10 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.worldDeaths += p.worldDeaths;
         c.teamKills += p.teamKills;
         c.obituaryFrags += p.obituaryFrags;
+        c.captures += p.captures;
+        c.flagPickups += p.flagPickups;
+        c.flagReturns += p.flagReturns;
+        c.carrierKills += p.carrierKills;
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
         for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {

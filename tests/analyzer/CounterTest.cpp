@@ -241,6 +241,57 @@ TEST(Counter, BotsAnnouncedWithANoteCount) {
   EXPECT_EQ(Named(s, "Ann").deaths, 1);
 }
 
+// Capture the flag in Quake 1: its announcements show team play (teams by pants colour), and
+// the points the mod gives agree with the scoreboard: 15 to the capturer and 10 to each
+// teammate in the game, 1 for a return, 1 beyond the kill for the kill of the carrier.
+TEST(Counter, CaptureTheFlagPointsAndTeams) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1).Join(0, "A", 4).Join(1, "B", 4).Join(2, "C", 13).Join(3, "D", 13);
+  for (int slot = 0; slot < 4; ++slot) f.Frags(slot, 0);
+  f.Time(2).Say("A got the BLUE flag!").Time(3).Say("A captured the BLUE flag!");
+  f.Frags(0, 15).Frags(1, 10).Time(4);
+  f.Say("C got the RED flag!").Say("C was nailed by B").Say("C lost the RED flag!");
+  f.Frags(1, 12).Time(5).Say("D returned the RED flag!").Frags(3, 1).Time(6);
+  // A loss that follows no kill of the carrier (here a suicide) gives no one a point.
+  f.Say("D got the RED flag!").Say("D becomes bored with life").Say("D lost the RED flag!");
+  f.Frags(3, 0).Time(7);
+  const Section s = f.Done().sections[0];
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_TRUE(s.teamplay);
+  EXPECT_EQ(Named(s, "A").captures, 1);
+  EXPECT_EQ(Named(s, "A").flagPickups, 1);
+  EXPECT_EQ(Named(s, "B").carrierKills, 1);
+  EXPECT_EQ(Named(s, "C").flagPickups, 1);
+  EXPECT_EQ(Named(s, "D").flagReturns, 1);
+  EXPECT_EQ(Named(s, "D").carrierKills, 0);
+  EXPECT_EQ(Named(s, "A").obituaryFrags, 15);
+  EXPECT_EQ(Named(s, "B").obituaryFrags, 12);
+  EXPECT_EQ(Named(s, "C").obituaryFrags, 0);
+  EXPECT_EQ(Named(s, "D").obituaryFrags, 0);
+  ASSERT_EQ(s.teams.size(), 2u);
+  EXPECT_EQ(s.teams[0].name, "red");
+  EXPECT_EQ(s.teams[0].frags, 27);
+  EXPECT_EQ(s.teams[0].captures, 1);
+  EXPECT_EQ(s.teams[0].carrierKills, 1);
+  EXPECT_EQ(s.teams[1].name, "blue");
+  EXPECT_EQ(s.teams[1].flagPickups, 2);
+  EXPECT_EQ(s.teams[1].flagReturns, 1);
+}
+
+// The teamplay setting the server prints when it changes shows team play too.
+TEST(Counter, APrintedTeamplayShowsTheTeams) {
+  for (const auto& [line, teams] : {std::pair<Text, bool>{"\"teamplay\" changed to \"1\"", true},
+                                    {"\"teamplay\" changed to \"0\"", false},
+                                    {"\"timelimit\" changed to \"1\"", false},
+                                    {"\"teamplay\" changed to \"x\"", false}}) {
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Say(line).Join(0, "A", 4).Join(1, "B", 13).Frags(0, 0).Frags(1, 0).Time(2);
+    const Section s = f.Done().sections[0];
+    EXPECT_EQ(s.teamplay, teams) << line;
+    EXPECT_EQ(s.teams.size(), teams ? 2u : 0u) << line;
+  }
+}
+
 TEST(Counter, ADifferenceIsWarnedAndTheScoreboardShown) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0).Time(2);
