@@ -1,5 +1,7 @@
 #include "Flags.h"
 
+#include "Names.h"
+
 #include <string_view>
 
 namespace kelbo::stats {
@@ -20,16 +22,6 @@ constexpr Words kWords[] = {
 constexpr std::string_view kFlags[] = {"RED", "BLUE"};
 constexpr std::string_view kTail = " flag!";
 
-bool MaskedIs(std::string_view raw, std::string_view words) {
-  if (raw.size() != words.size()) return false;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if ((static_cast<unsigned char>(raw[i]) & 0x7F) != static_cast<unsigned char>(words[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& names) {
@@ -44,9 +36,9 @@ std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& 
     for (const Words& w : kWords) {
       for (std::string_view flag : kFlags) {
         if (rest.size() == w.words.size() + flag.size() + kTail.size() &&
-            MaskedIs(rest.substr(0, w.words.size()), w.words) &&
-            MaskedIs(rest.substr(w.words.size(), flag.size()), flag) &&
-            MaskedIs(rest.substr(w.words.size() + flag.size()), kTail)) {
+            ReadsAs(rest.substr(0, w.words.size()), w.words) &&
+            ReadsAs(rest.substr(w.words.size(), flag.size()), flag) &&
+            ReadsAs(rest.substr(w.words.size() + flag.size()), kTail)) {
           best = FlagLine{w.event, name, Text(flag)};
         }
       }

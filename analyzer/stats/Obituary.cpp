@@ -1,5 +1,7 @@
 #include "Obituary.h"
 
+#include "Names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -139,12 +141,7 @@ std::span<const Pattern> PatternsFor(DemoFormat game) {
 // The games print their own words in the plain font, but a mod may not: compare them masked.
 bool WordsAt(const Text& line, std::size_t at, std::string_view words) {
   if (at > line.size() || line.size() - at < words.size()) return false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if ((static_cast<unsigned char>(line[at + i]) & 0x7F) != static_cast<unsigned char>(words[i])) {
-      return false;
-    }
-  }
-  return true;
+  return ReadsAs(std::string_view(line).substr(at, words.size()), words);
 }
 
 bool NameAt(const Text& line, std::size_t at, const Text& name) {
@@ -237,7 +234,7 @@ bool MentionsAFlag(const Text& line) {
   for (std::size_t i = 0; i + kFlag.size() <= line.size(); ++i) {
     bool same = true;
     for (std::size_t j = 0; j < kFlag.size() && same; ++j) {
-      const int c = std::tolower(static_cast<unsigned char>(line[i + j]) & 0x7F);
+      const int c = std::tolower(static_cast<unsigned char>(MaskedByte(line[i + j])));
       same = c == kFlag[j];
     }
     if (same) return true;
@@ -371,8 +368,7 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
 
 Text AnnouncedName(DemoFormat, const Text& line) {
   // The words may come in the alternate font; the name is taken as the line holds it.
-  Text masked = line;
-  for (char& c : masked) c = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+  const Text masked = MaskedText(line);
   const std::string_view text = masked;
   // "X, skill 1 has joined the game on Y's team"
   static constexpr std::string_view kSkill = ", skill ", kJoined = " has joined the game";
