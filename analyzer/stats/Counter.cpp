@@ -528,14 +528,16 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
 
 // A name that ends in a line break breaks the lines that name it: the line ends where the
 // name's break falls.
-bool DemoCounter::EndsInsideAName(const Text& text) {
-  for (const Text& name : Names()) {
-    if (name.size() > 1 && name.back() == '\n' &&
-        std::string_view(text).ends_with(std::string_view(name).substr(0, name.size() - 1))) {
-      return true;
-    }
-  }
-  return false;
+bool DemoCounter::EndsInsideAName(const Text& text) const {
+  const std::vector<Player>& players = demo_.sections.back().players;
+  const auto breaks = [&text](const Text& name) {
+    return name.size() > 1 && name.back() == '\n' &&
+           std::string_view(text).ends_with(std::string_view(name).substr(0, name.size() - 1));
+  };
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&](const auto& held) { return breaks(players[held.second].name); }) ||
+         std::any_of(announced_.begin(), announced_.end(),
+                     [&](int a) { return breaks(players[a].name); });
 }
 
 void DemoCounter::KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text) {

@@ -63,7 +63,7 @@ class DemoCounter final : public demo::EventSink {
   void Warn(Text message);
   double ConsoleTime() const;  // the demo's time for a console line now
   ConsoleLine::Kind CountLine(const Text& text);
-  bool EndsInsideAName(const Text& text);
+  bool EndsInsideAName(const Text& text) const;
   void KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text);
   void CountHeldLine();  // the held line alone, when what follows does not go on with it
 
