@@ -13,7 +13,7 @@ namespace kelbo::stats {
 // One line of the demo's console, as the console logs show it.
 struct ConsoleLine {
   enum class Kind { Plain, Chat, Obituary, Centre };
-  double time = 0;  // seconds since the demo's first time stamp
+  double time = 0;  // seconds since the demo's first time stamp, run on across level changes
   Kind kind = Kind::Plain;
   Text text;  // raw bytes, alternate font bit kept, no trailing newline
 };

@@ -1,6 +1,7 @@
 #include "Counter.h"
 
 #include "Clock.h"
+#include "Flags.h"
 #include "Names.h"
 #include "Obituary.h"
 #include "Teams.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 namespace kelbo::stats {
 namespace {
@@ -89,6 +91,27 @@ void Shrink(Section& s) {
   s.warnings.shrink_to_fit();
 }
 
+// Capture the flag's points, as the mod's own scoreboard gives them.
+constexpr int kCapturePoints = 15;      // to the capturer
+constexpr int kTeamCapturePoints = 10;  // to each teammate in the game
+constexpr int kReturnPoints = 1;
+constexpr int kCarrierKillPoints = 1;  // beyond the kill's own
+
+// `"teamplay" changed to "1"`: a Quake 1 server says so when the setting changes.
+std::optional<int> PrintedTeamplay(const Text& text) {
+  static constexpr std::string_view kHead = "\"teamplay\" changed to \"";
+  const std::string_view t = text;
+  if (!t.starts_with(kHead) || !t.ends_with('"')) return std::nullopt;
+  const std::string_view value = t.substr(kHead.size(), t.size() - kHead.size() - 1);
+  if (value.empty() || value.size() > 6) return std::nullopt;
+  int n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 // A scoreboard value and what the death messages had given the player when it came.
@@ -108,6 +131,9 @@ struct DemoCounter::Stint {
   int obituaryEventsAtJoin = 0;
   int sectionObituariesAtJoin = 0;
   int nameFragsAtJoin = 0;
+  // Joined after the section's first time stamp, when the server sends everyone's frags: such
+  // a player starts at 0, whatever their first value says.
+  bool joinedLater = false;
   std::optional<Point> first, last, beforeReset;
   std::size_t timelineAtReset = 0;  // the player's timeline before the drop to 0
   bool open = true;
@@ -120,6 +146,12 @@ struct DemoCounter::Live {
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
 };
+
+// The scoreboard at 0 when the player took the slot.
+DemoCounter::Point DemoCounter::ZeroAtJoin(const Stint& st) {
+  return Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin,
+               0, st.nameFragsAtJoin};
+}
 
 DemoCounter::DemoCounter(Text file, Options options)
     : file_(std::move(file)), options_(std::move(options)) {
@@ -151,6 +183,8 @@ void DemoCounter::StartSection() {
   ambiguousWarned_.clear();
   teamplay_ = -1;
   teamKillSeen_ = false;
+  flagSeen_ = false;
+  lastKill_.reset();
   sectionStart_.reset();
   sectionEnd_ = 0;
   obituaries_ = 0;
@@ -164,6 +198,7 @@ void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
   // What came before the first level start (a server's greeting) belongs to that level.
   if (!open_ || leveled_) StartSection();
   leveled_ = true;
+  levelChanged_ = true;
   format_ = start.format;
   demo_.format = start.format;
   demo_.protocol = start.protocol;
@@ -205,8 +240,19 @@ void DemoCounter::OnTime(double seconds) {
   }
   lastTime_ = seconds;
   if (seconds > 0) {
-    if (!demoStart_) demoStart_ = seconds;
-    if (!sectionStart_) sectionStart_ = seconds;
+    if (!demoStart_) {
+      demoStart_ = seconds;
+    } else if (levelChanged_ && seconds < lastStamp_) {
+      // The new level's clock starts again: the console's runs on from where the last one was.
+      consoleBase_ += lastStamp_ - *demoStart_;
+      demoStart_ = seconds;
+    }
+    levelChanged_ = false;
+    lastStamp_ = seconds;
+    if (!sectionStart_) {
+      sectionStart_ = seconds;
+      sectionStartInstant_ = instant_;
+    }
     sectionEnd_ = std::max(sectionEnd_, seconds);
   }
 }
@@ -293,6 +339,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     st.obituaryEventsAtJoin = l.obituaryEvents;
     st.sectionObituariesAtJoin = obituaries_;
     st.nameFragsAtJoin = nameFrags_[change.name];
+    st.joinedLater = sectionStart_ && instant_ != sectionStartInstant_;
     l.stints.push_back(st);
     s.players[player].slot = change.slot;
     const auto early = pending_.find(change.slot);
@@ -305,7 +352,9 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
                     obituaries_,
                     instant_,
                     nameFrags_[change.name]};
-      l.stints.back().first = l.stints.back().last = p;
+      Stint& joined = l.stints.back();
+      joined.first = joined.last = p;
+      if (joined.joinedLater) joined.first = ZeroAtJoin(joined);
     }
     pending_.erase(change.slot);
   }
@@ -360,6 +409,7 @@ void DemoCounter::Apply(const Obituary& o) {
     return;
   }
   ++obituaries_;
+  std::optional<LastKill> lastKill;
   if (kind == DeathKind::Kill && format_ == DemoFormat::Quake2 && TeamGame()) {
     // Quake 2 prints a team kill as any kill: only the teams tell it apart.
     const Text& a = s.players[killer].team;
@@ -367,6 +417,7 @@ void DemoCounter::Apply(const Obituary& o) {
   }
   switch (kind) {
     case DeathKind::Kill: {
+      lastKill = LastKill{killer, victim, instant_, obituaries_};
       Player& k = s.players[killer];
       ++k.kills;
       ++k.killsByWeapon[o.weapon];
@@ -398,39 +449,139 @@ void DemoCounter::Apply(const Obituary& o) {
       break;
     }
   }
+  lastKill_ = lastKill;
+}
+
+double DemoCounter::ConsoleTime() const {
+  if (!demoStart_) return 0;
+  // A new level whose clock has not yet started: the lines come as the last one ended.
+  if (levelChanged_) return consoleBase_ + lastStamp_ - *demoStart_;
+  return consoleBase_ + now_ - *demoStart_;
+}
+
+bool DemoCounter::SameTeam(int a, int b) const {
+  const Player& pa = demo_.sections.back().players[a];
+  const Player& pb = demo_.sections.back().players[b];
+  if (format_ == DemoFormat::Quake1) return pa.pants >= 0 && pa.pants == pb.pants;
+  return !pa.team.empty() && pa.team == pb.team;
+}
+
+void DemoCounter::ApplyFlag(const FlagLine& f) {
+  flagSeen_ = true;
+  const int player = PlayerFor(f.player);
+  Player& p = demo_.sections.back().players[player];
+  switch (f.event) {
+    case FlagLine::Event::PickUp:
+      ++p.flagPickups;
+      break;
+    case FlagLine::Event::Loss:
+      // The carrier's loss comes right after the line of the death that caused it.
+      if (lastKill_ && lastKill_->victim == player && lastKill_->instant == instant_ &&
+          lastKill_->obituaries == obituaries_) {
+        ++demo_.sections.back().players[lastKill_->killer].carrierKills;
+        NoteFragChange(lastKill_->killer, kCarrierKillPoints);
+      }
+      break;
+    case FlagLine::Event::Capture:
+      ++p.captures;
+      NoteFragChange(player, kCapturePoints);
+      for (const auto& [slot, mate] : slots_) {
+        if (mate != player && SameTeam(mate, player)) NoteFragChange(mate, kTeamCapturePoints);
+      }
+      break;
+    case FlagLine::Event::Return:
+      ++p.flagReturns;
+      NoteFragChange(player, kReturnPoints);
+      break;
+  }
+  lastKill_.reset();
+}
+
+// Counts a line that is neither chat nor a centre print; says whether it was a death message.
+ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
+  const Text entered = AnnouncedName(format_, text);
+  if (!entered.empty() && !HolderOf(entered)) {
+    // Bots of some mods never hold a slot; this line is all that announces them.
+    const int player = PlayerFor(entered);
+    if (!live_[player].slot &&
+        std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
+      announced_.push_back(player);
+    }
+  }
+  const std::vector<Text> names = Names();
+  const ObituaryReading r = ReadObituary(format_, text, names);
+  if (r.outcome == ObituaryReading::Outcome::Read) {
+    Apply(r.obituary);
+    return ConsoleLine::Kind::Obituary;
+  }
+  if (const std::optional<FlagLine> flag = ReadFlagLine(text, names)) {
+    ApplyFlag(*flag);
+    return ConsoleLine::Kind::Plain;
+  }
+  if (const std::optional<int> teamplay = PrintedTeamplay(text)) teamplay_ = *teamplay;
+  if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
+    Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
+         " a death message names no player the demo knows, so it is not counted: " + Plain(text));
+  }
+  return ConsoleLine::Kind::Plain;
+}
+
+// A name that ends in a line break breaks the lines that name it: the line ends where the
+// name's break falls.
+bool DemoCounter::EndsInsideAName(const Text& text) const {
+  const std::vector<Player>& players = demo_.sections.back().players;
+  const auto breaks = [&text](const Text& name) {
+    return name.size() > 1 && name.back() == '\n' &&
+           std::string_view(text).ends_with(std::string_view(name).substr(0, name.size() - 1));
+  };
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&](const auto& held) { return breaks(players[held.second].name); }) ||
+         std::any_of(announced_.begin(), announced_.end(),
+                     [&](int a) { return breaks(players[a].name); });
+}
+
+void DemoCounter::KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text) {
+  if (options_.keepConsole) demo_.console.push_back({time, kind, text});
+}
+
+void DemoCounter::CountHeldLine() {
+  if (!held_) return;
+  const HeldLine h = std::move(*held_);
+  held_.reset();
+  KeepConsoleLine(h.time, CountLine(h.text), h.text);
 }
 
 void DemoCounter::OnPrint(const demo::PrintLine& line) {
   if (!open_) StartSection();
   const bool chat = line.chat || line.level == demo::PrintLevel::Chat;
-  ConsoleLine::Kind kind = chat          ? ConsoleLine::Kind::Chat
-                           : line.centre ? ConsoleLine::Kind::Centre
-                                         : ConsoleLine::Kind::Plain;
-  // Chat never counts, whatever a player types; centre prints are not console lines.
-  if (!chat && !line.centre) {
-    const Text entered = AnnouncedName(format_, line.text);
-    if (!entered.empty() && !HolderOf(entered)) {
-      // Bots of some mods never hold a slot; this line is all that announces them.
-      const int player = PlayerFor(entered);
-      if (!live_[player].slot &&
-          std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
-        announced_.push_back(player);
-      }
-    }
-    const ObituaryReading r = ReadObituary(format_, line.text, Names());
-    if (r.outcome == ObituaryReading::Outcome::Read) {
-      Apply(r.obituary);
-      kind = ConsoleLine::Kind::Obituary;
-    } else if (r.outcome == ObituaryReading::Outcome::UnknownNames) {
-      Warn("at " + Clock(now_ - sectionStart_.value_or(now_)) +
-           " a death message names no player the demo knows, so it is not counted: " +
-           Plain(line.text));
-    }
+  // Chat never counts, whatever a player types; centre prints flash on the screen and never
+  // reach the console.
+  if (line.centre) return;
+  if (chat) {
+    CountHeldLine();
+    KeepConsoleLine(ConsoleTime(), ConsoleLine::Kind::Chat, line.text);
+    return;
   }
-  // Centre prints flash on the screen and never reach the console.
-  if (options_.keepConsole && !line.centre) {
-    demo_.console.push_back({now_ - demoStart_.value_or(now_), kind, line.text});
+  if (held_) {
+    // Joined as the name holds them, where that reads as the name's line.
+    const Text joined = held_->text + '\n' + line.text;
+    const std::vector<Text> names = Names();
+    if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, names) ||
+        ReadObituary(format_, joined, names).outcome == ObituaryReading::Outcome::Read) {
+      const HeldLine h = std::move(*held_);
+      held_.reset();
+      const ConsoleLine::Kind kind = CountLine(joined);
+      KeepConsoleLine(h.time, kind, h.text);
+      KeepConsoleLine(ConsoleTime(), kind, line.text);
+      return;
+    }
+    CountHeldLine();
   }
+  if (EndsInsideAName(line.text)) {
+    held_ = HeldLine{line.text, ConsoleTime()};
+    return;
+  }
+  KeepConsoleLine(ConsoleTime(), CountLine(line.text), line.text);
 }
 
 void DemoCounter::Score(int player, int value) {
@@ -450,10 +601,8 @@ void DemoCounter::Score(int player, int value) {
     // first value mean a join during the recording, at 0; in Quake 2 only a join during play.
     const bool deathsFirst = l.obituaryEvents != st.obituaryEventsAtJoin &&
                              (format_ != DemoFormat::Quake2 || st.sectionObituariesAtJoin > 0);
-    if (deathsFirst || fromTheStart) {
-      st.first =
-          Point{0, st.obituaryFragsAtJoin, st.obituaryEventsAtJoin, st.sectionObituariesAtJoin,
-                0, st.nameFragsAtJoin};
+    if (deathsFirst || fromTheStart || st.joinedLater) {
+      st.first = ZeroAtJoin(st);
       st.last = point;
     } else {
       st.first = st.last = point;
@@ -509,11 +658,13 @@ void DemoCounter::OnEnd(const demo::DemoEnd& end) {
 
 void DemoCounter::CloseSection() {
   if (!open_) return;
+  CountHeldLine();
   open_ = false;
   Section& s = demo_.sections.back();
   s.startTime = sectionStart_.value_or(0);
   s.duration = sectionStart_ ? std::max(0.0, sectionEnd_ - *sectionStart_) : 0.0;
-  s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && teamKillSeen_);
+  // Quake 1 shows team play only by its team kill lines and capture-the-flag announcements.
+  s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && (teamKillSeen_ || flagSeen_));
   CloseStints(std::max(now_, sectionEnd_));
   CheckFrags();
   FillVictimTables();

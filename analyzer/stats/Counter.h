@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Flags.h"
 #include "Match.h"
 #include "Obituary.h"
 #include "SpoolStore.h"
@@ -43,6 +44,7 @@ class DemoCounter final : public demo::EventSink {
   struct Live;
   struct Point;
   struct Stint;
+  static Point ZeroAtJoin(const Stint& st);
   void StartSection();
   void CloseSection();
   void CloseStints(double end);  // time in game up to `end` for those still in
@@ -52,11 +54,18 @@ class DemoCounter final : public demo::EventSink {
   int PlayerFor(const Text& name);  // a player without a slot, found or added
   void Score(int player, int value);
   void Apply(const Obituary& o);
+  void ApplyFlag(const FlagLine& f);
+  bool SameTeam(int a, int b) const;  // as the section tells teams at this moment
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
   std::vector<Text> Names();
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);
+  double ConsoleTime() const;  // the demo's time for a console line now
+  ConsoleLine::Kind CountLine(const Text& text);
+  bool EndsInsideAName(const Text& text) const;
+  void KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text);
+  void CountHeldLine();  // the held line alone, when what follows does not go on with it
 
   Text file_;
   Options options_;
@@ -67,9 +76,24 @@ class DemoCounter final : public demo::EventSink {
   DemoFormat format_ = DemoFormat::Quake1;
   int teamplay_ = -1;
   bool teamKillSeen_ = false;
+  bool flagSeen_ = false;  // a capture-the-flag announcement
+  // The kill the last death message was, for a carrier's loss of the flag that follows it.
+  struct LastKill {
+    int killer = -1, victim = -1;
+    std::uint64_t instant = 0;
+    int obituaries = 0;
+  };
+  std::optional<LastKill> lastKill_;
   double now_ = 0;
-  std::uint64_t instant_ = 0;  // grows whenever the clock moves
+  std::uint64_t instant_ = 0;              // grows whenever the clock moves
+  std::uint64_t sectionStartInstant_ = 0;  // the instant of the section's first time stamp
+  // The console's clock runs from the demo's first time stamp on across the levels, each of
+  // which may start its own clock again: `demoStart_` is where the running level's clock stood
+  // when the console's stood at `consoleBase_`.
   std::optional<double> demoStart_, sectionStart_;
+  double consoleBase_ = 0;
+  double lastStamp_ = 0;       // the last time stamp after 0
+  bool levelChanged_ = false;  // a level started, and its clock has not yet sent a stamp
   double sectionEnd_ = 0;
   int obituaries_ = 0;                          // death messages counted in the section
   int warnings_ = 0;                            // warnings given in the section
@@ -78,6 +102,12 @@ class DemoCounter final : public demo::EventSink {
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
   std::map<Text, bool> ambiguousWarned_;
+  // A line that ends where a name's line break falls, waiting for the line that goes on.
+  struct HeldLine {
+    Text text;
+    double time = 0;
+  };
+  std::optional<HeldLine> held_;
   std::map<Text, int> nameFrags_;  // death messages' frags by name, for slots sharing one
 };
 

@@ -40,7 +40,9 @@ struct Player {
   int suicides = 0;               // self-inflicted and world deaths
   int worldDeaths = 0;            // those of the suicides the world caused
   int teamKills = 0;
-  int obituaryFrags = 0;         // what the death messages give: kills less what they cost
+  int obituaryFrags = 0;  // what the death messages give (kills less what they cost), and
+                          // the points capture the flag gives
+  int captures = 0, flagPickups = 0, flagReturns = 0, carrierKills = 0;  // capture the flag
   ByWeapon<int> killsByWeapon;   // kills of others, by weapon
   ByWeapon<int> deathsByWeapon;  // deaths by another's hand, by weapon
   std::vector<int> victims;      // kills of each player of the section, by index
@@ -64,6 +66,7 @@ struct Team {
   int colour = -1;           // Quake 1 pants colour, -1 where teams are named
   std::vector<int> members;  // indexes into the section's players
   int frags = 0, kills = 0, deaths = 0, teamKills = 0;
+  int captures = 0, flagPickups = 0, flagReturns = 0, carrierKills = 0;
 };
 
 struct Section {

@@ -17,6 +17,17 @@ constexpr char ReadableByte(char byte) {
   return '_';
 }
 
+// The byte with the alternate font's high bit cleared.
+constexpr char MaskedByte(char byte) {
+  return static_cast<char>(static_cast<unsigned char>(byte) & 0x7F);
+}
+
+// A demo's text with the alternate font masked, byte for byte.
+Text MaskedText(std::string_view raw);
+
+// Whether `raw` reads as `words` with the alternate font masked.
+bool ReadsAs(std::string_view raw, std::string_view words);
+
 // A demo's text so, byte by byte; the same appended to `out`.
 Text ReadableName(const Text& raw);
 void AppendReadable(Text& out, std::string_view raw);

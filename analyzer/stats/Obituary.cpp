@@ -1,5 +1,7 @@
 #include "Obituary.h"
 
+#include "Names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -139,12 +141,7 @@ std::span<const Pattern> PatternsFor(DemoFormat game) {
 // The games print their own words in the plain font, but a mod may not: compare them masked.
 bool WordsAt(const Text& line, std::size_t at, std::string_view words) {
   if (at > line.size() || line.size() - at < words.size()) return false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if ((static_cast<unsigned char>(line[at + i]) & 0x7F) != static_cast<unsigned char>(words[i])) {
-      return false;
-    }
-  }
-  return true;
+  return ReadsAs(std::string_view(line).substr(at, words.size()), words);
 }
 
 bool NameAt(const Text& line, std::size_t at, const Text& name) {
@@ -154,6 +151,29 @@ bool NameAt(const Text& line, std::size_t at, const Text& name) {
 bool Known(const std::vector<const Text*>& names, std::string_view candidate) {
   return std::any_of(names.begin(), names.end(),
                      [candidate](const Text* n) { return *n == candidate; });
+}
+
+// The length of the note bot mods print after a name (" (skill 3)") at `at`, or 0.
+std::size_t NoteAt(std::string_view line, std::size_t at) {
+  static constexpr std::string_view kSkill = " (skill ";
+  if (at > line.size() || !line.substr(at).starts_with(kSkill)) return 0;
+  std::size_t end = at + kSkill.size();
+  const std::size_t digits = end;
+  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+  if (end == digits || end >= line.size() || line[end] != ')') return 0;
+  return end + 1 - at;
+}
+
+// The known name `candidate` is, or is with a note after it; empty where it is none.
+std::string_view KnownName(const std::vector<const Text*>& names, std::string_view candidate) {
+  if (Known(names, candidate)) return candidate;
+  const std::size_t open = candidate.rfind(" (skill ");
+  if (open != std::string_view::npos && open > 0 &&
+      NoteAt(candidate, open) == candidate.size() - open &&
+      Known(names, candidate.substr(0, open))) {
+    return candidate.substr(0, open);
+  }
+  return {};
 }
 
 Obituary Make(const Pattern& p, const Text& first, const Text& second) {
@@ -167,13 +187,13 @@ Obituary Make(const Pattern& p, const Text& first, const Text& second) {
   };
   assign(p.first, first);
   assign(p.second, second);
-  // A mod that sends someone's own kill through a kill text means a suicide by that weapon.
-  if (o.kind == DeathKind::Kill && o.killer == o.victim) {
-    o.kind = DeathKind::Suicide;
-    o.killer.clear();
-  }
+  // A kill text naming one name twice is two players who share it: the games print a
+  // suicide in words of their own.
   return o;
 }
+
+bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
+               const std::vector<const Text*>& names, Obituary& out);
 
 // The pattern read with `name` as its first name, if the rest of the line fits.
 bool ReadWith(const Pattern& p, const Text& line, const Text& name,
@@ -181,6 +201,17 @@ bool ReadWith(const Pattern& p, const Text& line, const Text& name,
   const std::size_t at = p.head.size();
   if (!NameAt(line, at, name)) return false;
   const std::size_t rest = at + name.size();
+  // A note after the name (" (skill 1)") is no part of it.
+  if (const std::size_t note = NoteAt(line, rest);
+      note > 0 && ReadAfter(p, line, name, rest + note, names, out)) {
+    return true;
+  }
+  return ReadAfter(p, line, name, rest, names, out);
+}
+
+// The rest of the pattern from `rest` on, the first name read.
+bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
+               const std::vector<const Text*>& names, Obituary& out) {
   if (p.second == Role::None) {
     if (line.size() - rest != p.mid.size() || !WordsAt(line, rest, p.mid)) return false;
     out = Make(p, name, {});
@@ -191,8 +222,9 @@ bool ReadWith(const Pattern& p, const Text& line, const Text& name,
   if (line.size() < from + p.tail.size()) return false;
   const std::size_t tailAt = line.size() - p.tail.size();
   if (!WordsAt(line, tailAt, p.tail)) return false;
-  const std::string_view second = std::string_view(line).substr(from, tailAt - from);
-  if (second.empty() || !Known(names, second)) return false;
+  const std::string_view second =
+      KnownName(names, std::string_view(line).substr(from, tailAt - from));
+  if (second.empty()) return false;
   out = Make(p, name, Text(second));
   return true;
 }
@@ -202,7 +234,7 @@ bool MentionsAFlag(const Text& line) {
   for (std::size_t i = 0; i + kFlag.size() <= line.size(); ++i) {
     bool same = true;
     for (std::size_t j = 0; j < kFlag.size() && same; ++j) {
-      const int c = std::tolower(static_cast<unsigned char>(line[i + j]) & 0x7F);
+      const int c = std::tolower(static_cast<unsigned char>(MaskedByte(line[i + j])));
       same = c == kFlag[j];
     }
     if (same) return true;
@@ -335,11 +367,34 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
 }
 
 Text AnnouncedName(DemoFormat, const Text& line) {
-  static constexpr std::string_view kEntered = " entered the game";
-  if (line.size() <= kEntered.size() || !WordsAt(line, line.size() - kEntered.size(), kEntered)) {
-    return {};
+  // The words may come in the alternate font; the name is taken as the line holds it.
+  const Text masked = MaskedText(line);
+  const std::string_view text = masked;
+  // "X, skill 1 has joined the game on Y's team"
+  static constexpr std::string_view kSkill = ", skill ", kJoined = " has joined the game";
+  for (std::size_t at = text.find(kSkill); at != std::string_view::npos && at > 0;
+       at = text.find(kSkill, at + 1)) {
+    std::size_t end = at + kSkill.size();
+    const std::size_t digits = end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > digits && text.substr(end).starts_with(kJoined)) return line.substr(0, at);
   }
-  return line.substr(0, line.size() - kEntered.size());
+  // "X entered the game", with a note after the name or after the words: "X (skill 3) entered
+  // the game.", "X entered the game (added by Y)".
+  static constexpr std::string_view kEntered = " entered the game";
+  for (std::size_t at = text.rfind(kEntered); at != std::string_view::npos && at > 0;
+       at = text.rfind(kEntered, at - 1)) {
+    std::string_view after = text.substr(at + kEntered.size());
+    if (after.ends_with('.')) after.remove_suffix(1);
+    const bool noteAfter =
+        after.starts_with(" (") && after.ends_with(')') && after.find(')') == after.size() - 1;
+    if (!after.empty() && !noteAfter) continue;
+    std::size_t end = at;
+    const std::size_t open = text.rfind(" (skill ", at);
+    if (open != std::string_view::npos && open > 0 && open + NoteAt(text, open) == at) end = open;
+    return line.substr(0, end);
+  }
+  return {};
 }
 
 }  // namespace kelbo::stats

@@ -1,5 +1,6 @@
 #include "Series.h"
 
+#include "Names.h"
 #include "Teams.h"
 
 #include <algorithm>
@@ -38,12 +39,6 @@ bool NumberBefore(const Text& a, const Text& b) {
   return a < b;
 }
 
-Text Masked(const Text& raw) {
-  Text out;
-  for (char c : raw) out += static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
-  return out;
-}
-
 void Add(ByWeapon<int>& into, const ByWeapon<int>& from) {
   for (const auto& [k, n] : from) into[k] += n;
 }
@@ -70,7 +65,7 @@ std::vector<Text> SeriesMembers(const Text& named, const std::vector<Text>& fold
 
 Text JoinedName(const Text& name, const std::vector<Alias>& aliases) {
   for (const Alias& a : aliases) {
-    if (a.from == name || a.from == Masked(name)) return a.to;
+    if (a.from == name || a.from == MaskedText(name)) return a.to;
   }
   return name;
 }
@@ -132,6 +127,10 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.worldDeaths += p.worldDeaths;
         c.teamKills += p.teamKills;
         c.obituaryFrags += p.obituaryFrags;
+        c.captures += p.captures;
+        c.flagPickups += p.flagPickups;
+        c.flagReturns += p.flagReturns;
+        c.carrierKills += p.carrierKills;
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
         for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {

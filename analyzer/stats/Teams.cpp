@@ -21,6 +21,10 @@ std::vector<Team> TeamTotals(const std::vector<Player>& players, bool pantsColou
     t->kills += p.kills;
     t->deaths += p.deaths;
     t->teamKills += p.teamKills;
+    t->captures += p.captures;
+    t->flagPickups += p.flagPickups;
+    t->flagReturns += p.flagReturns;
+    t->carrierKills += p.carrierKills;
   }
   return teams;
 }

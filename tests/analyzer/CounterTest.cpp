@@ -158,6 +158,140 @@ TEST(Counter, BaselinesOfTheScoreboard) {
   EXPECT_EQ(Named(s, "Joiner").firstFrags, 0);
 }
 
+// A player who joins during the recording starts at 0, whether a kill or a team bonus comes
+// first; one there at the section's start starts at the value the server sent then.
+TEST(Counter, AJoinDuringTheRecordingStartsAtNought) {
+  struct Case {
+    const char* what;
+    DemoFormat game;
+    bool joinsLater;
+    bool bonusFirst;
+    int firstFrags, difference;
+  };
+  const Case cases[] = {
+      {"a bonus first", DemoFormat::Quake1, true, true, 0, -10},
+      {"a kill first", DemoFormat::Quake1, true, false, 0, 0},
+      {"a bonus first, QuakeWorld", DemoFormat::QuakeWorld, true, true, 0, -10},
+      {"a bonus first, Quake 2", DemoFormat::Quake2, true, true, 0, -10},
+      {"there from the start", DemoFormat::Quake1, false, true, 10, 0},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    f.Time(5).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0);
+    if (c.joinsLater) f.Time(6);
+    f.Join(2, "C");
+    if (c.bonusFirst) f.Frags(2, 10);
+    f.Time(7).Say("A was nailed by C").Frags(2, c.bonusFirst ? 11 : 1).Time(8);
+    const Section s = f.Done().sections[0];
+    const Player& p = Named(s, "C");
+    EXPECT_EQ(p.firstFrags, c.firstFrags) << c.what;
+    EXPECT_EQ(p.fragDifference.value_or(0), c.difference) << c.what;
+  }
+}
+
+// A name that ends in a line break breaks the death lines that name it in two: they are read
+// joined as the name holds them, and the console keeps the two lines as printed. A line that
+// only ends like the name is read alone when what follows does not go on with it.
+TEST(Counter, ANameEndingInALineBreakJoinsTheLinesItBreaks) {
+  struct Case {
+    std::vector<Text> lines;
+    int kills, deaths, obituaryLines;
+  };
+  const Case cases[] = {
+      {{"boo boo", " chewed on A's boomstick"}, 0, 1, 2},
+      {{"A ate 2 loads of boo boo", "'s buckshot"}, 1, 0, 2},
+      {{"A was punctured by boo boo", ""}, 1, 0, 2},
+      {{"boo boo", " entered the game", "A rides boo boo", "'s rocket"}, 1, 0, 2},
+      {{"A was punctured by boo boo", "boo boo", " chewed on A's boomstick"}, 0, 1, 2},
+      {{"boo boo", "A: hello"}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Text what = c.lines[0] + " | " + c.lines[1];
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Join(0, "A").Join(1, "boo boo\n").Time(2);
+    for (const Text& l : c.lines) f.Say(l);
+    const Demo d = f.Done();
+    const Player& p = Named(d.sections[0], "boo boo\n");
+    EXPECT_EQ(p.kills, c.kills) << what;
+    EXPECT_EQ(p.deaths, c.deaths) << what;
+    std::vector<Text> kept;
+    int obituaryLines = 0;
+    d.console.ForEach([&](const ConsoleLine& l) {
+      kept.push_back(l.text);
+      obituaryLines += l.kind == ConsoleLine::Kind::Obituary;
+    });
+    EXPECT_EQ(kept, c.lines) << what;
+    EXPECT_EQ(obituaryLines, c.obituaryLines) << what;
+  }
+}
+
+// Bots that hold no slot are learnt from announcements that say more after the name, and
+// their death lines count with the note after a name.
+TEST(Counter, BotsAnnouncedWithANoteCount) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1).Say("Bot (skill 3) entered the game.").Say("Zed entered the game (added by Bot)");
+  f.Say("Ann, skill 1 has joined the game on Zed's team").Time(2);
+  f.Say("Bot (skill 3) chewed on Zed's boomstick").Say("Ann was nailed by Bot (skill 3)");
+  const Section s = f.Done().sections[0];
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_EQ(s.players.size(), 3u);
+  EXPECT_EQ(Named(s, "Bot").kills, 1);
+  EXPECT_EQ(Named(s, "Bot").deaths, 1);
+  EXPECT_EQ(Named(s, "Zed").kills, 1);
+  EXPECT_EQ(Named(s, "Ann").deaths, 1);
+}
+
+// Capture the flag in Quake 1: its announcements show team play (teams by pants colour), and
+// the points the mod gives agree with the scoreboard: 15 to the capturer and 10 to each
+// teammate in the game, 1 for a return, 1 beyond the kill for the kill of the carrier.
+TEST(Counter, CaptureTheFlagPointsAndTeams) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1).Join(0, "A", 4).Join(1, "B", 4).Join(2, "C", 13).Join(3, "D", 13);
+  for (int slot = 0; slot < 4; ++slot) f.Frags(slot, 0);
+  f.Time(2).Say("A got the BLUE flag!").Time(3).Say("A captured the BLUE flag!");
+  f.Frags(0, 15).Frags(1, 10).Time(4);
+  f.Say("C got the RED flag!").Say("C was nailed by B").Say("C lost the RED flag!");
+  f.Frags(1, 12).Time(5).Say("D returned the RED flag!").Frags(3, 1).Time(6);
+  // A loss that follows no kill of the carrier (here a suicide) gives no one a point.
+  f.Say("D got the RED flag!").Say("D becomes bored with life").Say("D lost the RED flag!");
+  f.Frags(3, 0).Time(7);
+  const Section s = f.Done().sections[0];
+  EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+  EXPECT_TRUE(s.teamplay);
+  EXPECT_EQ(Named(s, "A").captures, 1);
+  EXPECT_EQ(Named(s, "A").flagPickups, 1);
+  EXPECT_EQ(Named(s, "B").carrierKills, 1);
+  EXPECT_EQ(Named(s, "C").flagPickups, 1);
+  EXPECT_EQ(Named(s, "D").flagReturns, 1);
+  EXPECT_EQ(Named(s, "D").carrierKills, 0);
+  EXPECT_EQ(Named(s, "A").obituaryFrags, 15);
+  EXPECT_EQ(Named(s, "B").obituaryFrags, 12);
+  EXPECT_EQ(Named(s, "C").obituaryFrags, 0);
+  EXPECT_EQ(Named(s, "D").obituaryFrags, 0);
+  ASSERT_EQ(s.teams.size(), 2u);
+  EXPECT_EQ(s.teams[0].name, "red");
+  EXPECT_EQ(s.teams[0].frags, 27);
+  EXPECT_EQ(s.teams[0].captures, 1);
+  EXPECT_EQ(s.teams[0].carrierKills, 1);
+  EXPECT_EQ(s.teams[1].name, "blue");
+  EXPECT_EQ(s.teams[1].flagPickups, 2);
+  EXPECT_EQ(s.teams[1].flagReturns, 1);
+}
+
+// The teamplay setting the server prints when it changes shows team play too.
+TEST(Counter, APrintedTeamplayShowsTheTeams) {
+  for (const auto& [line, teams] : {std::pair<Text, bool>{"\"teamplay\" changed to \"1\"", true},
+                                    {"\"teamplay\" changed to \"0\"", false},
+                                    {"\"timelimit\" changed to \"1\"", false},
+                                    {"\"teamplay\" changed to \"x\"", false}}) {
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Say(line).Join(0, "A", 4).Join(1, "B", 13).Frags(0, 0).Frags(1, 0).Time(2);
+    const Section s = f.Done().sections[0];
+    EXPECT_EQ(s.teamplay, teams) << line;
+    EXPECT_EQ(s.teams.size(), teams ? 2u : 0u) << line;
+  }
+}
+
 TEST(Counter, ADifferenceIsWarnedAndTheScoreboardShown) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A").Join(1, "B").Frags(0, 0).Frags(1, 0).Time(2);
@@ -275,6 +409,41 @@ TEST(Counter, SharedNamesAreSaid) {
   EXPECT_TRUE(AnyWarning(s, "2 slots share the name Bot"));
 }
 
+// One name as killer and victim is a kill between two players who share it (slots, or bots
+// the demo only announces), never a suicide; the scoreboard of the slots agrees with it.
+TEST(Counter, AKillBetweenNamesakesIsNoSuicide) {
+  struct Case {
+    DemoFormat game;
+    bool slots;
+    Text name, line;
+  };
+  const Case cases[] = {
+      {DemoFormat::Quake1, true, "Aby", "Aby was telefragged by Aby"},
+      {DemoFormat::Quake1, false, "Aby", "Aby was telefragged by Aby"},
+      {DemoFormat::QuakeWorld, true, "Bot", "Bot rides Bot's rocket"},
+      {DemoFormat::Quake2, true, "Bot", "Bot was railed by Bot"},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    f.Time(1);
+    if (c.slots) {
+      f.Join(0, c.name).Join(1, c.name).Frags(0, 0).Frags(1, 0);
+    } else {
+      f.Say(c.name + " entered the game").Say(c.name + " entered the game");
+    }
+    f.Time(2).Say(c.line);
+    if (c.slots) f.Frags(1, 1);
+    f.Time(3);
+    const Section s = f.Done().sections[0];
+    const Player& p = Named(s, c.name);
+    EXPECT_EQ(p.kills, 1) << c.line;
+    EXPECT_EQ(p.deaths, 1) << c.line;
+    EXPECT_EQ(p.suicides, 0) << c.line;
+    EXPECT_EQ(p.obituaryFrags, 1) << c.line;
+    EXPECT_FALSE(AnyWarning(s, "a difference")) << c.line;
+  }
+}
+
 TEST(Counter, EveryLevelStartsASectionWithItsOwnClock) {
   Feed f(DemoFormat::Quake1);
   f.Time(10).Join(0, "A").Frags(0, 0).Time(40);
@@ -289,6 +458,38 @@ TEST(Counter, EveryLevelStartsASectionWithItsOwnClock) {
   EXPECT_TRUE(d.cutOff);
   ASSERT_EQ(d.warnings.size(), 1u);
   EXPECT_NE(d.warnings[0].find("cut off"), Text::npos);
+}
+
+// The console's time stamps run from the demo's first one on across the map changes: a level
+// whose clock starts again (Quake 1, Quake 2) goes on from where the last one ended, one whose
+// clock runs on (QuakeWorld) keeps it; lines before a new level's first stamp come at the end
+// of the last.
+TEST(Counter, TheConsolesTimeRunsOnAcrossMapChanges) {
+  struct Case {
+    DemoFormat game;
+    double firstLevelFrom, nextLevelFrom;
+    std::vector<double> times;  // of the lines a to g
+  };
+  const Case cases[] = {
+      {DemoFormat::Quake1, 10, 0.5, {0, 30, 30, 30, 33, 35, 35}},
+      {DemoFormat::Quake2, 0.1, 0.1, {0, 30, 30, 30, 33, 35, 35}},
+      {DemoFormat::QuakeWorld, 10, 45, {0, 30, 30, 35, 38, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    Feed f(c.game);
+    const double a = c.firstLevelFrom, b = c.nextLevelFrom;
+    f.Time(a).Say("a").Time(a + 30).Say("b");
+    f.Level("e1m2").Say("c").Time(0).Time(b).Say("d").Time(b + 3).Say("e");
+    f.Level("e1m3").Time(b + 5).Say("f").Time(b + 5).Say("g");
+    const Demo d = f.Done();
+    std::vector<double> got;
+    d.console.ForEach([&got](const ConsoleLine& l) { got.push_back(l.time); });
+    ASSERT_EQ(got.size(), c.times.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], c.times[i], 1e-9)
+          << "line " << static_cast<char>('a' + i) << " of " << static_cast<int>(c.game);
+    }
+  }
 }
 
 TEST(Counter, KeepsTheConsoleWithItsKindsAndTimes) {

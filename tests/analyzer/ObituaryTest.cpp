@@ -94,6 +94,13 @@ const Case kCases[] = {
     {DemoFormat::Quake1, "Ranger was shot by a Grunt", Outcome::Read, kWorld, "", "Ranger",
      "monster"},
     {DemoFormat::Quake1, "Ranger died", Outcome::Read, kWorld, "", "Ranger", "world"},
+    // One name as killer and victim: two players who share it, never a suicide.
+    {DemoFormat::Quake1, "Ranger was telefragged by Ranger", Outcome::Read, kKill, "Ranger",
+     "Ranger", "telefrag"},
+    {DemoFormat::QuakeWorld, "a rides a's rocket", Outcome::Read, kKill, "a", "a",
+     "rocket launcher"},
+    {DemoFormat::Quake2, "Ranger Two was railed by Ranger Two", Outcome::Read, kKill, "Ranger Two",
+     "Ranger Two", "railgun"},
     // Mods' own kill texts between two known names.
     {DemoFormat::Quake1, "Ranger was cremated by Ranger Two", Outcome::Read, kKill, "Ranger Two",
      "Ranger", kUnknownWeapon},
@@ -188,9 +195,51 @@ TEST(Obituary, NamesOnlyCountWhileTheSectionKnowsThem) {
 }
 
 TEST(Obituary, AnnouncedNames) {
-  EXPECT_EQ(AnnouncedName(DemoFormat::Quake1, "Bot Zero entered the game"), "Bot Zero");
-  EXPECT_EQ(AnnouncedName(DemoFormat::Quake2, "entered the game"), "");
-  EXPECT_EQ(AnnouncedName(DemoFormat::QuakeWorld, "Ranger was nailed by a"), "");
+  const std::pair<Text, Text> cases[] = {
+      {"Bot Zero entered the game", "Bot Zero"},
+      {"entered the game", ""},
+      {"Ranger was nailed by a", ""},
+      // Bot mods say more after the name or after the words.
+      {"Bot Zero entered the game (added by Ranger)", "Bot Zero"},
+      {"Bot Zero (skill 3) entered the game.", "Bot Zero"},
+      {"Bot Zero entered the game.", "Bot Zero"},
+      {"Bot Zero, skill 1 has joined the game on Ranger's team", "Bot Zero"},
+      {"Bot, Zero, skill 12 has joined the game on Ranger's team", "Bot, Zero"},
+      // A name that holds the words, and words in the alternate font.
+      {"I entered the game entered the game", "I entered the game"},
+      {"Bot\xA0Zero\xE5ntered the game", ""},
+      {"Bot\xA0Zero\xA0\xE5ntered the game", "Bot\xA0Zero"},
+      // More that is no note: not an announcement.
+      {"Bot Zero entered the game and left", ""},
+      {"Bot Zero, skill has joined the game", ""},
+      {"Bot Zero (skill x) entered the game", "Bot Zero (skill x)"},
+  };
+  for (const auto& [line, name] : cases) {
+    EXPECT_EQ(AnnouncedName(DemoFormat::Quake1, line), name) << line;
+  }
+}
+
+// A death line may carry the note bot mods print after a name: the name still reads.
+TEST(Obituary, ANoteAfterANameIsNoPartOfIt) {
+  const std::vector<Text> names = {"Bot", "Ranger", "Bot (skill 2) fan"};
+  struct Case {
+    DemoFormat game;
+    Text line, killer, victim;
+  };
+  const Case cases[] = {
+      {DemoFormat::Quake1, "Bot (skill 1) chewed on Ranger's boomstick", "Ranger", "Bot"},
+      {DemoFormat::Quake1, "Ranger chewed on Bot (skill 1)'s boomstick", "Bot", "Ranger"},
+      {DemoFormat::Quake1, "Bot (skill 1) was nailed by Ranger (skill 3)", "Ranger", "Bot"},
+      {DemoFormat::Quake2, "Ranger was railed by Bot (skill 2)", "Bot", "Ranger"},
+      {DemoFormat::Quake1, "Bot (skill 2) fan was nailed by Ranger", "Ranger", "Bot (skill 2) fan"},
+      {DemoFormat::Quake1, "Bot (skill 1) becomes bored with life", "", "Bot"},
+  };
+  for (const Case& c : cases) {
+    const ObituaryReading r = ReadObituary(c.game, c.line, names);
+    ASSERT_EQ(r.outcome, Outcome::Read) << c.line;
+    EXPECT_EQ(r.obituary.killer, c.killer) << c.line;
+    EXPECT_EQ(r.obituary.victim, c.victim) << c.line;
+  }
 }
 
 }  // namespace

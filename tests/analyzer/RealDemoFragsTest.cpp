@@ -22,6 +22,7 @@ enum class Why {
   NoLine,       // the scoreboard moves with no line printed at all
   Holes,        // the recording has holes: frags scored then have no line
   SharedNames,  // slots share names, the layout lists only the top 12
+  UnreadText,   // a mod's own death text of a shape no pattern reads
 };
 
 struct Disagreement {
@@ -42,6 +43,11 @@ const Disagreement kDisagreements[] = {
      "at a single kill line"},
     {"nq15-dm-truncated-last-block.dem", "]AMC[ Steele", -4, Why::Holes,
      "the same holes: his frags jump by 3 at two single kill lines"},
+    {"nq15-ctf-ctf1-16players.dem", "turd", 1, Why::UnreadText,
+     "his point lost at 9:25.0 is the mod's own drowning text \"turd forgot how to swim\""},
+    {"nq15-ctf-ctf1-16players.dem", "BoC-MacAttack", -1, Why::UnreadText,
+     "his point at 5:19.7 is the mod's own axe kill text \"JimHoffa's skull sharpened "
+     "BoC-MacAttack's axe\", which names the victim first with \"'s\""},
     {"q2-34-dm-3bots.dm2", "Adion", -4, Why::SharedNames,
      "15 bots in 3 names; slots 2 and 3 are missing from the last top-12 layout, and the "
      "layouts hold more than the 122 death lines give"},
@@ -99,6 +105,8 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
           case Why::NoLine:
             EXPECT_EQ(s.holes, 0) << name << ": holes would explain it too";
             break;
+          case Why::UnreadText:
+            break;
         }
       }
     }
@@ -107,6 +115,38 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
   for (const Disagreement& d : kDisagreements) {
     EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
         << d.demo << ": " << d.player << " agrees now";
+  }
+}
+
+// The capture-the-flag demo: its announcements show the teams (by pants colour), its captures
+// are counted, and the scores its recorder noted are its scoreboard's, which the death
+// messages and the mod's points agree with.
+TEST(RealDemoFrags, TheCaptureTheFlagDemosTeamsAndScores) {
+  const fs::path path = fs::path(KELBO_DEMO_DIR) / "nq15-ctf-ctf1-16players.dem";
+  if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+  DemoCounter counter(path.filename().string(), {false, nullptr});
+  ReadDemoFile(path.string(), &counter);
+  const Demo demo = counter.Finish();
+  ASSERT_GE(demo.sections.size(), 1u);
+  const Section& s = demo.sections[0];
+  EXPECT_TRUE(s.teamplay);
+  ASSERT_EQ(s.teams.size(), 2u);
+  std::map<Text, const Team*> teams;
+  for (const Team& t : s.teams) teams[t.name] = &t;
+  ASSERT_TRUE(teams.count("red") && teams.count("blue"));
+  // Its console prints 4 captures of the blue flag and 2 of the red one.
+  EXPECT_EQ(teams["red"]->captures, 4);
+  EXPECT_EQ(teams["blue"]->captures, 2);
+  // Each player is in the team of their pants colour.
+  for (const auto& [name, team] : teams) {
+    for (int m : team->members) EXPECT_EQ(s.players[m].pants, name == "red" ? 4 : 13) << name;
+  }
+  for (const auto& [player, score] : {std::pair<Text, int>{"cad man", 100}, {"the_dm-ohio", 90}}) {
+    const auto p = std::find_if(s.players.begin(), s.players.end(),
+                                [&](const Player& q) { return q.name == player; });
+    ASSERT_NE(p, s.players.end()) << player;
+    EXPECT_EQ(p->frags, score) << player;
+    EXPECT_FALSE(p->fragDifference) << player;
   }
 }
 
