@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Text.h"
+#include "common/Text.h"
 
 #include <optional>
 #include <vector>

@@ -122,11 +122,11 @@ TEST_F(LoadConfigTest, AFileLargerThanTheBoundIsRefused) {
     if (size.bytes > cli::kMaxConfigBytes + 1) std::filesystem::resize_file(path, size.bytes);
     ASSERT_EQ(std::filesystem::file_size(path), size.bytes) << size.name;
     if (size.read) {
-      EXPECT_EQ(cli::LoadConfig(path).title, "Long") << size.name;
+      EXPECT_EQ(Load(path).title, "Long") << size.name;
       continue;
     }
     try {
-      cli::LoadConfig(path);
+      Load(path);
       ADD_FAILURE() << size.name << " was read";
     } catch (const cli::ConfigError& e) {
       EXPECT_NE(Text(e.what()).find("too large for a configuration file"), Text::npos)
