@@ -24,14 +24,55 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# kelbo_add_gtest(NAME SOURCES... LIBS ...): one test program, its cases discovered by CTest.
+# Every test carries two CTest labels: its layer and its kind, so that a run can pick either
+# (ctest -L unit, ctest -L analyzer). Tests built for Windows also carry `wine`, under which
+# they run.
+set(KELBO_TEST_LAYERS core platform settings analyzer ui packaging fuzz support e2e)
+set(KELBO_TEST_KINDS unit program browser e2e wine packaging fuzz)
+
+# The labels for a layer and a kind, checked against the lists above, in `out`.
+function(kelbo_test_labels out layer kind)
+  if(NOT layer IN_LIST KELBO_TEST_LAYERS OR NOT kind IN_LIST KELBO_TEST_KINDS)
+    message(FATAL_ERROR "Test labels '${layer}' '${kind}': want a layer of "
+                        "'${KELBO_TEST_LAYERS}' and a kind of '${KELBO_TEST_KINDS}'")
+  endif()
+  set(labels ${layer} ${kind})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    list(APPEND labels wine)
+  endif()
+  list(REMOVE_DUPLICATES labels)
+  set(${out} "${labels}" PARENT_SCOPE)
+endfunction()
+
+# kelbo_label_tests(LAYER KIND TEST...): labels tests added with add_test.
+function(kelbo_label_tests layer kind)
+  kelbo_test_labels(labels ${layer} ${kind})
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS ${labels})
+endfunction()
+
+# kelbo_add_gtest(NAME SOURCES... LIBS ... LABELS layer kind [PROPERTIES ...]): one test
+# program, its cases discovered by CTest and labelled.
 function(kelbo_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES;LABELS" ${ARGN})
+  list(LENGTH ARG_LABELS count)
+  if(NOT count EQUAL 2)
+    message(FATAL_ERROR "kelbo_add_gtest(${name}): LABELS takes a layer and a kind")
+  endif()
+  kelbo_test_labels(labels ${ARG_LABELS})
   add_executable(${name} ${ARG_SOURCES})
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/UnbufferedOutput.cpp)
   endif()
   target_link_libraries(${name} PRIVATE kelbo_options kelbo_test_support ${ARG_LIBS} GTest::gtest
                         GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases
+                       PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  # The discovered cases are only known when CTest reads the list, and a list value does not
+  # pass through PROPERTIES whole: a script CTest reads after the list labels them.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${script}"
+       "if(${name}_cases)\n"
+       "  set_tests_properties(\${${name}_cases} PROPERTIES LABELS \"${labels}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -16,7 +16,7 @@ fi
 build=${1:-build/release}
 demo=${2:-../shared/testdata/demos/nq15-dm-12players-dm6.dem}
 analyzer=$build/analyzer/kelbo1.exe
-maker=$build/tests/analyzer/kelbo_render_fixture
+maker=$build/tests/analyzer/app/kelbo_render_fixture
 if [ ! -x "$analyzer" ] || { [ -n "$fixture" ] && [ ! -x "$maker" ]; }; then
   bash scripts/install-deps.sh
   if [ "$build" = build/release ] && [ ! -f "$build/CMakeCache.txt" ]; then cmake --preset release; fi

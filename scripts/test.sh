@@ -14,7 +14,7 @@ bash scripts/test-windows.sh
 bash scripts/fuzz.sh
 
 # The Qt-free layers once more under the address and undefined-behaviour sanitizers.
-cmake --preset asan -DKELBO_BUILD_UI=OFF -DKELBO_BUILD_BENCH=OFF
+cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 

@@ -20,4 +20,5 @@ endif()
 kelbo_add_gtest(registry_tests
   SOURCES ${registry_test_sources}
   LIBS kelbo_registry kelbo_registry_fixture
+  LABELS platform unit
   PROPERTIES ${kelbo_registry_test_properties})

@@ -1,5 +1,4 @@
 #include "analyzer/cli/ConfigFile.h"
-#include "analyzer/io/Probes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +53,17 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
   }
 }
 
-// The file read with the real file system's probes.
+// The file read with probes of the real file system, as the program hands them in.
 cli::AnalyzerConfig Load(const Text& path) {
-  return cli::LoadConfig(path, io::PathExists, io::IsRegularFile);
+  const auto exists = [](const Text& p) {
+    std::error_code error;
+    return !p.empty() && std::filesystem::exists(p, error);
+  };
+  const auto isFile = [](const Text& p) {
+    std::error_code error;
+    return !p.empty() && std::filesystem::is_regular_file(p, error);
+  };
+  return cli::LoadConfig(path, exists, isFile);
 }
 
 class LoadConfigTest : public ::testing::Test {

@@ -1,4 +1,3 @@
-#include "analyzer/cli/RawCommandLine.h"
 #include "analyzer/io/OutputLock.h"
 #include "analyzer/io/Paths.h"
 #include "analyzer/io/Probes.h"
@@ -99,15 +98,6 @@ TEST(Paths, Join) {
 }
 
 #ifndef _WIN32
-TEST(CommandLine, ArgumentsJoinedWithSingleBlanks) {
-  char a0[] = "/opt/Kelbo";
-  char a1[] = "Dravlon/kelbo1.exe";
-  char a2[] = "/c:";
-  char* argv[] = {a0, a1, a2, nullptr};
-  EXPECT_EQ(cli::RawCommandLine(3, argv), "/opt/Kelbo Dravlon/kelbo1.exe /c:");
-  EXPECT_EQ(cli::RawCommandLine(1, argv), "/opt/Kelbo");
-}
-
 TEST(TempFolderTest, FollowsTmpdirWithoutTrailingSlash) {
   const char* old = std::getenv("TMPDIR");
   const Text saved = old ? old : "";
