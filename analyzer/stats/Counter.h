@@ -61,6 +61,10 @@ class DemoCounter final : public demo::EventSink {
   int teamplay_ = -1;
   bool teamKillSeen_ = false;
   double now_ = 0;
+  // Seconds since the section's first time stamp, 0 before it.
+  double SectionClock() const {
+    return now_ > sectionStart_.value_or(now_) ? now_ - *sectionStart_ : 0.0;
+  }
   std::uint64_t instant_ = 0;  // grows whenever the clock moves
   std::optional<double> demoStart_, sectionStart_;
   double sectionEnd_ = 0;
