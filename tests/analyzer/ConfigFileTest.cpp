@@ -31,6 +31,18 @@ TEST(ParseConfig, ThemeTakesAutoLightOrDarkAndNotesAnythingElse) {
   }
 }
 
+TEST(ParseConfig, AnEmptyTitleKeepsTheDefaultHeading) {
+  const std::tuple<Text, Text> cases[] = {
+      {"title =\n", AnalyzerConfig{}.title},
+      {"title =    \n", AnalyzerConfig{}.title},
+      {"title = Cup\ntitle =\n", "Cup"},
+      {"title = Cup\n", "Cup"},
+  };
+  for (const auto& [contents, title] : cases) {
+    EXPECT_EQ(ParseConfig(contents, "k.cfg").title, title) << contents;
+  }
+}
+
 TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
   const AnalyzerConfig c = ParseConfig("", "k.cfg");
   EXPECT_EQ(c.title, AnalyzerConfig{}.title);
