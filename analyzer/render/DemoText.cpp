@@ -52,8 +52,10 @@ void AppendClock(Text& out, double seconds, bool tenths) {
   // Demo clocks come from the file: keep a NaN or a huge value from reaching the conversion.
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
   if (seconds > 1e7) seconds = 1e7;
-  const long tenthsTotal = std::lround(seconds * 10);
-  const long whole = tenths ? tenthsTotal / 10 : std::lround(seconds);
+  // Cut, not rounded, as the logs cut them: 2:05.9 is 2:05 in every file (a hair added
+  // against 2.3 * 10 coming out as 22.999...).
+  const long tenthsTotal = static_cast<long>(seconds * 10 + 1e-6);
+  const long whole = tenths ? tenthsTotal / 10 : static_cast<long>(seconds);
   const auto twoDigits = [&out](long n) {
     out += static_cast<char>('0' + n / 10);
     out += static_cast<char>('0' + n % 10);

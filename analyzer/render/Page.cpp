@@ -80,7 +80,7 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
     for (int v : players) most = std::max(most, count(k, v));
   }
   w.Raw(
-      "<div class=\"table-wrap\"><table class=\"matrix\">\n"
+      "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"matrix\">\n"
       "<thead><tr><td class=\"corner\">killer \\ victim</td>");
   for (int k : players) {
     w.Raw("<th scope=\"col\" class=\"v\"><span>");
@@ -108,10 +108,11 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
         rowSum += n;
         columnSums[c] += n;
       }
-      const double heat = n == 0 ? 0 : 0.15 + 0.85 * n / most;
+      // At most 0.6 of the accent under the cell: the text stays 4.5:1 in either theme.
+      const double heat = n == 0 ? 0 : 0.08 + 0.52 * n / most;
       w.Raw("<td class=\"k");
       if (k == v) w.Raw(" self");
-      if (heat > 0.6) w.Raw(" strong");
+      if (heat > 0.45) w.Raw(" strong");
       if (n == 0) w.Raw(" zero");
       w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Raw(names[r]);
       if (k == v) {
@@ -148,7 +149,7 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
   w.Raw("\n");
   if (type == 0) {
     w.Raw(
-        "<div class=\"table-wrap\"><table class=\"byweapon\">\n"
+        "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"byweapon\">\n"
         "<thead><tr><th scope=\"col\" class=\"l\">Player</th>");
     for (const auto& [weapon, n] : totals) {
       w.Raw("<th scope=\"col\"><span class=\"swatch\" style=\"--c:")
@@ -178,7 +179,7 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
     return;
   }
   static const char* const kNames[] = {"", "horizontal bars", "vertical bars", "pie"};
-  w.Raw("\n<div class=\"weapons\">\n<figure>");
+  w.Raw("\n<div class=\"weapons\">\n<figure class=\"scroll\" tabindex=\"0\">");
   WeaponChartSvg(type, totals, colours, id + "-weapons", Text("Kills by weapon, ") + kNames[type],
                  &w.Stream());
   w.Raw(
@@ -260,7 +261,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     return player(i).ShownFrags() != 0 || player(i).kills != 0;
   });
   if (!scored) w.Raw("\n");
-  for (std::size_t i = 0; scored && i < shown.size() && i < 3; ++i) {
+  // The first three places, ties and all.
+  for (std::size_t i = 0; scored && i < shown.size() && ranks[i] <= 3; ++i) {
     const stats::Player& p = player(shown[i]);
     const bool first = ranks[i] == 1;
     const bool tie = first && shown.size() > 1 && ranks[1] == 1;
@@ -275,7 +277,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
 
   const bool teamColumn = !s.teams.empty();
   w.Raw(
-      "</ol>\n<h3>Scoreboard</h3>\n<div class=\"table-wrap\"><table class=\"score\">\n"
+      "</ol>\n<h3>Scoreboard</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table "
+      "class=\"score\">\n"
       "<thead><tr><th scope=\"col\">#</th><th scope=\"col\" class=\"l\">Player</th>"
       "<th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th scope=\"col\">Deaths</th>"
       "<th scope=\"col\">Suicides</th><th scope=\"col\">Team kills</th>"
@@ -329,7 +332,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       return a->frags > b->frags;
     });
     w.Raw(
-        "<h3>Teams</h3>\n<div class=\"table-wrap\"><table class=\"teams\">\n"
+        "<h3>Teams</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table class=\"teams\">\n"
         "<thead><tr><th scope=\"col\" class=\"l\">Team</th><th scope=\"col\" class=\"l\">"
         "Players</th><th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th "
         "scope=\"col\">Deaths</th><th scope=\"col\">Team kills</th><th "
@@ -505,7 +508,7 @@ void WriteResultPage(std::ostream& out, const RenderFacts& facts, const InlineGr
           "<h2 id=\"graphs-h\">Graphs</h2>\n");
       for (const auto* graph : {&graphs.ways, &graphs.time}) {
         if (*graph) {
-          w.Raw("<figure>");
+          w.Raw("<figure class=\"scroll\" tabindex=\"0\">");
           (*graph)(w.Stream());
           w.Raw("</figure>");
         }

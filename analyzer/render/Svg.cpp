@@ -17,6 +17,19 @@ const char* kFileStyle =
     ".grid{stroke:#30343d}.axis{stroke:#6b7280}.mark{stroke:#e0654f}.marktext{fill:#e0654f}"
     ".gap{stroke:#1e2128}}";
 
+// Advances of the printable ASCII characters in thousandths of the font size, for the common
+// sans-serif metrics (space to tilde); the measure below adds a margin for wider fonts.
+constexpr short kAdvance[95] = {
+    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // sp - /
+    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0 - ?
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @ - O
+    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P - _
+    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // ` - o
+    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // p - ~
+
+// The fallback fonts run up to about an eighth wider than those metrics; bold a tenth more.
+constexpr double kFontMargin = 1.15, kBold = 1.1;
+
 // What a picture drawn into a sink gathers before it goes out.
 constexpr std::size_t kSpillBytes = 32 * 1024;
 
@@ -27,6 +40,32 @@ Text XmlEscape(const Text& text) {
   out.reserve(text.size());
   AppendEscaped(out, text);
   return out;
+}
+
+double TextWidth(const Text& text, double size, bool bold) {
+  double units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      units += kAdvance[byte - 32];
+    } else if ((byte & 0xC0) != 0x80) {
+      units += 700;  // the first byte of another character: a wide letter's room
+    }
+  }
+  return units / 1000 * size * kFontMargin * (bold ? kBold : 1);
+}
+
+Text FitText(const Text& text, double width, double size, bool bold) {
+  if (TextWidth(text, size, bold) <= width) return text;
+  const double room = width - TextWidth("...", size, bold);
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Only whole characters: cut before a UTF-8 lead byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (TextWidth(text.substr(0, i), size, bold) > room) break;
+    keep = i;
+  }
+  return text.substr(0, keep) + "...";
 }
 
 Text Num(double value) {
@@ -123,6 +162,19 @@ void SvgWriter::WithTip(const Text& tag, const Attributes& attributes, const Tex
   out_ += "><title>";
   AppendEscaped(out_, tip);
   out_ += "</title></";
+  out_ += tag;
+  out_ += ">\n";
+  Spill();
+}
+
+void SvgWriter::WithTextAndTip(const Text& tag, const Attributes& attributes, const Text& text,
+                               const Text& tip) {
+  Start(tag, attributes);
+  out_ += "><title>";
+  AppendEscaped(out_, tip);
+  out_ += "</title>";
+  AppendEscaped(out_, text);
+  out_ += "</";
   out_ += tag;
   out_ += ">\n";
   Spill();
