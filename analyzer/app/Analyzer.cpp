@@ -144,6 +144,12 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
   std::vector<stats::Alias> aliases;
   for (const AnalyzerConfig::Alias& a : facts.config.aliases) aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
+  // Each section shows the joined names too: one name and one colour per player in the run.
+  for (stats::Demo& d : match.demos) {
+    for (stats::Section& s : d.sections) {
+      for (stats::Player& p : s.players) p.name = stats::JoinedName(p.name, aliases);
+    }
+  }
   facts.demo = summary;
   for (stats::Demo& d : match.demos) {
     for (stats::Section& s : d.sections) {
