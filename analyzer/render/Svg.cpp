@@ -17,18 +17,19 @@ const char* kFileStyle =
     ".grid{stroke:#30343d}.axis{stroke:#6b7280}.mark{stroke:#e0654f}.marktext{fill:#e0654f}"
     ".gap{stroke:#1e2128}}";
 
-// Advances of the printable ASCII characters in thousandths of the font size, for the common
-// sans-serif metrics (space to tilde); the measure below adds a margin for wider fonts.
+// Advances of the printable ASCII characters in thousandths of the font size (space to
+// tilde), of the widest of the sans-serifs a reader's system may give for the pictures' font
+// list: the others draw narrower, so what is laid out by these never runs into its neighbour.
 constexpr short kAdvance[95] = {
-    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // sp - /
-    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0 - ?
-    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @ - O
-    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P - _
-    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // ` - o
-    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // p - ~
+    318,  401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // sp - /
+    636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // 0 - ?
+    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // @ - O
+    603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,  // P - _
+    500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // ` - o
+    635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // p - ~
 
-// The fallback fonts run up to about an eighth wider than those metrics; bold a tenth more.
-constexpr double kFontMargin = 1.15, kBold = 1.1;
+// A little room for hinting and kerning; bold letters are about a tenth wider.
+constexpr double kFontMargin = 1.04, kBold = 1.12;
 
 // What a picture drawn into a sink gathers before it goes out.
 constexpr std::size_t kSpillBytes = 32 * 1024;
@@ -49,7 +50,7 @@ double TextWidth(const Text& text, double size, bool bold) {
     if (byte >= 32 && byte < 127) {
       units += kAdvance[byte - 32];
     } else if ((byte & 0xC0) != 0x80) {
-      units += 700;  // the first byte of another character: a wide letter's room
+      units += 800;  // the first byte of another character: a wide letter's room
     }
   }
   return units / 1000 * size * kFontMargin * (bold ? kBold : 1);
