@@ -206,7 +206,14 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return section.players[a].ShownFrags() > section.players[b].ShownFrags();
     });
-    if (static_cast<int>(order.size()) > *top) order.resize(static_cast<std::size_t>(*top));
+    // Whoever is level with the last one in is in too: the cut never parts equal frags.
+    std::size_t keep = std::min(order.size(), static_cast<std::size_t>(std::max(0, *top)));
+    while (keep > 0 && keep < order.size() &&
+           section.players[order[keep]].ShownFrags() ==
+               section.players[order[keep - 1]].ShownFrags()) {
+      ++keep;
+    }
+    order.resize(keep);
     std::sort(order.begin(), order.end());
   }
   std::vector<int> newIndex(section.players.size(), -1);

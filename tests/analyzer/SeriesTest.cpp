@@ -131,5 +131,15 @@ TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
   EXPECT_EQ(ShownPlayers(s, true, 0).players.size(), 0u);
 }
 
+TEST(ShownPlayers, APlayerLevelWithTheLastOneInIsKept) {
+  Section s;
+  s.players = {Make("A", 9, 9, 0), Make("B", 5, 5, 0), Make("C", 5, 5, 0), Make("D", 5, 5, 0),
+               Make("E", 2, 2, 0)};
+  const std::tuple<int, std::size_t> cases[] = {{1, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 5}, {9, 5}};
+  for (const auto& [top, shown] : cases) {
+    EXPECT_EQ(ShownPlayers(s, false, top).players.size(), shown) << "top " << top;
+  }
+}
+
 }  // namespace
 }  // namespace kelbo::stats
