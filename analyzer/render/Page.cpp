@@ -125,7 +125,7 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
     all += rowSum;
     w.Raw("<td class=\"tot\">").Int(rowSum).Raw("</td></tr>\n");
   }
-  w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">Deaths</th>");
+  w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">Deaths by others</th>");
   for (int n : columnSums) w.Raw("<td class=\"tot\">").Int(n).Raw("</td>");
   w.Raw("<td class=\"tot all\">").Int(all).Raw("</td></tr></tfoot>\n</table></div>\n");
 }
@@ -373,7 +373,14 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
   });
   w.Raw(
       "<p class=\"note\">Each row is a killer, each column a victim; the diagonal holds "
-      "suicides, left out of the totals.</p>\n");
+      "suicides, left out of the totals.");
+  // With only the top players shown, say that the totals are of them alone.
+  if (ReadOptionValues(r).topPlayers) {
+    w.Raw(
+        " Only the players shown are counted in these totals; the scoreboard's kills and deaths "
+        "count everyone.");
+  }
+  w.Raw("</p>\n");
   bool anyWeaponChart = false;
   if (r.weaponKillcharts) {
     for (const auto& [weapon, total] : SectionWeaponTotals(s)) {

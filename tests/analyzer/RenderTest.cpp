@@ -443,6 +443,20 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   EXPECT_EQ(Count(page, "<table class=\"matrix\">"), 3u);
 }
 
+TEST(ResultPage, KillChartTotalsSayWhatTheyCount) {
+  const std::tuple<Text, bool> cases[] = {
+      {" /h /c:", false}, {" /h /c: /t2", true}, {" /h /d /c: /t99", true}};
+  for (const auto& [tokens, onlyShown] : cases) {
+    RenderFacts f;
+    f.request = Request(tokens);
+    const stats::Match m = fixture::AsShown(fixture::RichMatch(false), f.request);
+    f.match = &m;
+    const Text page = RenderHtmlOutput(HtmlOutput::ResultPage, f);
+    EXPECT_TRUE(Has(page, "class=\"l\">Deaths by others</th>")) << tokens;
+    EXPECT_EQ(Has(page, "Only the players shown are counted in these totals"), onlyShown) << tokens;
+  }
+}
+
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
   const AnalyzerRequest r = Request(" /c: /gkt+");
   const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
