@@ -321,6 +321,8 @@ def main():
         ("series", "series", f" /h /w /b1 /c:{config} /lh /gkt+"),
         ("single", "single", f" /h /nz /b3 /c:{config} /gkt+"),
         ("bars", "single", f" /h /nc /b2 /c:{config} /t3 /gk+"),
+        # 50 players: the big kill chart and the graphs at their largest
+        ("crowd", "crowd", f" /h /b1 /c:{config} /gkt+"),
     ]
     checks = []
     for stem, kind, tokens in runs:
@@ -330,7 +332,7 @@ def main():
             continue
         for path in r.stdout.split():
             # A graph's names are in its labels, which the DOM text holds as well.
-            texts = [HOSTILE]
+            texts = [HOSTILE] if kind != "crowd" else []
             if path.endswith(".html"):
                 texts.append(HOSTILE_TITLE)
             if path.endswith(f"{stem}.html"):
