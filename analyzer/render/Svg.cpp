@@ -148,9 +148,15 @@ void SvgWriter::Empty(const Text& tag, const Attributes& attributes) {
   Spill();
 }
 
-void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
+void SvgWriter::Element(const Text& tag, const Attributes& attributes, const Text& text,
+                        const Text* tip) {
   Start(tag, attributes);
   out_ += '>';
+  if (tip != nullptr) {
+    out_ += "<title>";
+    AppendEscaped(out_, *tip);
+    out_ += "</title>";
+  }
   AppendEscaped(out_, text);
   out_ += "</";
   out_ += tag;
@@ -158,27 +164,17 @@ void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Te
   Spill();
 }
 
+void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
+  Element(tag, attributes, text, nullptr);
+}
+
 void SvgWriter::WithTip(const Text& tag, const Attributes& attributes, const Text& tip) {
-  Start(tag, attributes);
-  out_ += "><title>";
-  AppendEscaped(out_, tip);
-  out_ += "</title></";
-  out_ += tag;
-  out_ += ">\n";
-  Spill();
+  Element(tag, attributes, {}, &tip);
 }
 
 void SvgWriter::WithTextAndTip(const Text& tag, const Attributes& attributes, const Text& text,
                                const Text& tip) {
-  Start(tag, attributes);
-  out_ += "><title>";
-  AppendEscaped(out_, tip);
-  out_ += "</title>";
-  AppendEscaped(out_, text);
-  out_ += "</";
-  out_ += tag;
-  out_ += ">\n";
-  Spill();
+  Element(tag, attributes, text, &tip);
 }
 
 Text SvgWriter::Finish() {

@@ -54,6 +54,8 @@ class SvgWriter final {
 
  private:
   void Start(const Text& tag, const Attributes& attributes);
+  // <tag ...>, the tip's <title> when there is one, the text, </tag>.
+  void Element(const Text& tag, const Attributes& attributes, const Text& text, const Text* tip);
   void Spill();
   Text out_;
   std::ostream* sink_ = nullptr;
