@@ -252,7 +252,9 @@ TEST(Counter, JoinTimesAndTimelinesFromTheDeathMessagesWhereTheScoreboardIsSilen
     std::vector<std::pair<double, int>> line;
     for (const FragPoint& f : p.timeline) line.emplace_back(std::round(f.time * 10) / 10, f.frags);
     EXPECT_EQ(line, c.line) << c.name;
-    if (!p.timeline.empty()) EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << c.name;
+    if (!p.timeline.empty()) {
+      EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << c.name;
+    }
   }
 }
 
