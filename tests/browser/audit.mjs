@@ -143,7 +143,6 @@ function measure(minContrast, minShownPx) {
       }
       // A shape across part of a label cuts it; one the label lies wholly in is its ground.
       for (const s of svg.querySelectorAll("rect, circle")) {
-        if (s.parentElement !== t.parentElement && !svg.contains(s)) continue;
         const sr = s.getBoundingClientRect();
         if (sr.width >= box.width - 1 && sr.height >= box.height - 1) continue;  // background
         if (intersects(r, sr) && !inside(r, sr)) {
