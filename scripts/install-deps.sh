@@ -27,7 +27,14 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The pages' accessibility checks run in Node; a Node already on the machine will do.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+if [ ${#missing[@]} -eq 0 ]; then
+  exec "$here/install-browser-tools.sh"
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=()
@@ -38,3 +45,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+"$here/install-browser-tools.sh"

@@ -134,6 +134,12 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   std::vector<stats::Alias> aliases;
   for (const cli::AnalyzerConfig::Alias& a : run.config.aliases) aliases.push_back({a.from, a.to});
   match.combined = stats::Combine(match.demos, aliases);
+  // Each section shows the joined names too: one name and one colour per player in the run.
+  for (stats::Demo& d : match.demos) {
+    for (stats::Section& s : d.sections) {
+      for (stats::Player& p : s.players) p.name = stats::JoinedName(p.name, aliases);
+    }
+  }
   return run;
 }
 

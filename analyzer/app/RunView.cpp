@@ -1,5 +1,6 @@
 #include "RunView.h"
 
+#include "analyzer/cli/OptionValues.h"
 #include "analyzer/render/PlainText.h"
 #include "common/AnalyzerFacts.h"
 #include "common/Switches.h"
@@ -77,6 +78,7 @@ render::RenderView ViewOf(const stats::Match& match, const cli::AnalyzerRequest&
   view.victimTables = !request.noKillcharts;
   view.teams = !request.noClanInfo;
   view.victimTablesByWeapon = request.weaponKillcharts;
+  view.topPlayersOnly = cli::ReadOptionValues(request).topPlayers.has_value();
   view.waysGraph = request.graphKinds.find(kind::kWaysKills) != Text::npos;
   view.timeGraph = request.graphKinds.find(kind::kKillsTime) != Text::npos;
   view.options = OptionsInWords(request);

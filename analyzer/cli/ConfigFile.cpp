@@ -37,7 +37,8 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
     }
     const Text where = path + ", line " + std::to_string(number);
     if (name == "title") {
-      config.title = value;
+      // An empty title would leave the pages without a heading: the default stays.
+      if (!value.empty()) config.title = value;
     } else if (name == "theme") {
       if (value == "auto" || value == "light" || value == "dark") {
         config.theme = value;

@@ -7,17 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <set>
 
 namespace kelbo::render {
 namespace {
-
-// Rough width of a label in the charts' 12-pixel sans-serif, for laying out columns.
-double TextWidth(const Text& text, double size = 12) {
-  return static_cast<double>(text.size()) * size * 0.56;
-}
 
 Text Percent(int part, int whole) {
   if (whole <= 0) return "0 %";
@@ -33,6 +29,11 @@ double NiceStep(double span, int count) {
     if (raw <= m * power) return m * power;
   }
   return 10 * power;
+}
+
+// Frags are whole: so are the steps between their ticks.
+double WholeStep(double span, int count) {
+  return std::max(1.0, std::round(NiceStep(span, count)));
 }
 
 Text TotalsDescription(const WeaponTotals& totals) {
@@ -52,10 +53,11 @@ Text HorizontalBars(const WeaponTotals& totals, const RunColours& colours, const
   double label = 60;
   int most = 1;
   for (const auto& [weapon, n] : totals) {
-    label = std::max(label, TextWidth(weapon) + 12);
+    label = std::max(label, TextWidth(weapon, 12) + 14);
     most = std::max(most, n);
   }
-  const double row = 28, area = 360, width = label + area + 48;
+  const double row = 28, area = 360;
+  const double width = label + area + 14 + TextWidth(std::to_string(most), 12, true);
   const double height = std::max<double>(1, static_cast<double>(totals.size())) * row + 8;
   SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals),
                 sink);
@@ -95,11 +97,11 @@ Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const T
   double longest = 0;
   for (const auto& [weapon, n] : totals) {
     most = std::max(most, n);
-    longest = std::max(longest, TextWidth(weapon));
+    longest = std::max(longest, TextWidth(weapon, 11));
   }
   const double column = 56, top = 24, area = 200;
-  // Names are written at a slant below the bars; leave room for the longest.
-  const double below = 16 + longest * 0.6;
+  // Names are written upright below the bars, each in its own column; room for the longest.
+  const double below = 14 + longest;
   const double width = std::max(240.0, static_cast<double>(totals.size()) * column + 40);
   const double height = top + area + below;
   SvgWriter svg(SvgWriter::Mode::Inline, width, height, id, caption, TotalsDescription(totals),
@@ -128,14 +130,14 @@ Text VerticalBars(const WeaponTotals& totals, const RunColours& colours, const T
                   {"font-size", "12"},
                   {"font-weight", "600"}},
                  std::to_string(n));
-    const double lx = x + column / 2, ly = top + area + 14;
+    const double lx = x + column / 2 + 4, ly = top + area + 8;
     svg.WithText("text",
                  {{"class", "muted"},
                   {"x", Num(lx)},
                   {"y", Num(ly)},
                   {"text-anchor", "end"},
                   {"font-size", "11"},
-                  {"transform", "rotate(-35 " + Num(lx) + " " + Num(ly) + ")"}},
+                  {"transform", "rotate(-90 " + Num(lx) + " " + Num(ly) + ")"}},
                  weapon);
     x += column;
   }
@@ -183,7 +185,7 @@ Text Pie(const WeaponTotals& totals, const RunColours& colours, const Text& id, 
       svg.WithText("text",
                    {{"x", Num(cx + r * 0.66 * std::cos(mid))},
                     {"y", Num(cy + r * 0.66 * std::sin(mid) + 4)},
-                    {"fill", "#ffffff"},
+                    {"fill", TextOn(colours.Weapon(weapon))},
                     {"text-anchor", "middle"},
                     {"font-size", "12"},
                     {"font-weight", "700"}},
@@ -192,6 +194,15 @@ Text Pie(const WeaponTotals& totals, const RunColours& colours, const Text& id, 
     angle += sweep;
   }
   return svg.Finish();
+}
+
+// A demo's file name without its folder and extension, to mark where it starts in a run.
+Text DemoName(const Text& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  Text name = slash == Text::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != Text::npos && dot > 0) name.resize(dot);
+  return PlainText(name);
 }
 
 const stats::Section* RunSection(const stats::Match& match) {
@@ -248,21 +259,24 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   });
   const WeaponTotals totals = section != nullptr ? SectionWeaponTotals(*section) : WeaponTotals{};
 
+  // The name column as wide as the longest name drawn, up to a third of the picture; a longer
+  // name is shortened there and whole in its tooltip.
+  const double width = 820, nameAt = 34, maxName = width / 3;
   double label = 80;
   int most = 1;
   for (int i : shown) {
     const stats::Player& p = section->players[static_cast<std::size_t>(i)];
-    label = std::max(label, TextWidth(PlainText(p.name), 13) + 28);
+    label = std::max(label, nameAt + std::min(maxName, TextWidth(PlainText(p.name), 13)) + 10);
     int sum = 0;
     for (const auto& [weapon, n] : p.killsByWeapon) sum += n;
     most = std::max(most, sum);
   }
-  const double width = 820, area = width - label - 56, row = 30;
+  const double area = width - label - 16 - TextWidth(std::to_string(most), 13, true), row = 30;
   // The legend: one swatch and name per weapon, wrapped into lines.
   std::vector<std::pair<double, double>> legendAt;
   double lx = 16, ly = 48;
   for (const auto& [weapon, n] : totals) {
-    const double w = 22 + TextWidth(weapon) + 18;
+    const double w = 22 + TextWidth(weapon, 12) + 18;
     if (lx + w > width - 16) {
       lx = 16;
       ly += 20;
@@ -311,9 +325,10 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
     svg.Empty(
         "circle",
         {{"cx", "22"}, {"cy", Num(y + row / 2)}, {"r", "6"}, {"fill", colours.Player(p.name)}});
-    svg.WithText("text",
-                 {{"class", "fg"}, {"x", "34"}, {"y", Num(y + row / 2 + 5)}, {"font-size", "13"}},
-                 name);
+    svg.WithTextAndTip(
+        "text",
+        {{"class", "fg"}, {"x", Num(nameAt)}, {"y", Num(y + row / 2 + 5)}, {"font-size", "13"}},
+        FitText(name, label - nameAt - 10, 13), name);
     double x = label;
     int sum = 0;
     for (const auto& [weapon, total] : totals) {
@@ -329,15 +344,17 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                    {"class", "gap"},
                    {"stroke-width", "1"}},
                   name + ": " + std::to_string(it->second) + " with " + weapon);
-      if (w >= 22) {
+      // The count on the bar where it fits, in whichever of white and black reads on it.
+      const Text count = std::to_string(it->second);
+      if (w >= TextWidth(count, 11, true) + 6) {
         svg.WithText("text",
                      {{"x", Num(x + w / 2)},
                       {"y", Num(y + row / 2 + 4)},
-                      {"fill", "#ffffff"},
+                      {"fill", TextOn(colours.Weapon(weapon))},
                       {"text-anchor", "middle"},
                       {"font-size", "11"},
                       {"font-weight", "700"}},
-                     std::to_string(it->second));
+                     count);
       }
       x += w;
       sum += it->second;
@@ -359,84 +376,102 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   return svg.Finish();
 }
 
+void ForEachFragStep(const stats::Player& p, double end,
+                     const std::function<void(double, int)>& visit) {
+  const auto clampTime = [end](double t) { return std::isfinite(t) ? std::clamp(t, 0.0, end) : 0; };
+  const double join = clampTime(p.joinTime);
+  // What they had when they joined: the scoreboard's first value, or 0 where the death
+  // messages count.
+  visit(join, p.frags.has_value() ? p.firstFrags.value_or(0) : 0);
+  for (const stats::FragPoint& point : p.timeline) {
+    visit(std::max(join, clampTime(point.time)), point.frags);
+  }
+  visit(end, p.ShownFrags());
+}
+
 Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink) {
   const auto sections = PlayedSections(match);
-  // A line's pieces are drawn from the timelines themselves, one at a time: a long run's
-  // points are never all held at once.
-  struct PieceOf {
-    const stats::Player* player;
-    double offset, duration;
+  // One section is drawn from itself; a run of several from the combined section, whose
+  // players are joined by name and alias and whose lines go on across the maps and demos.
+  const stats::Section* source = RunSection(match);
+  struct Start {
+    double at;
+    Text label;
+    bool newDemo;
   };
-  struct Line {
-    Text raw, name;
-    std::vector<PieceOf> pieces;  // one per section played
-    double lastTime = 0;
-    int last = 0;
-    bool any = false;
-  };
-  const auto Points = [](const PieceOf& of, std::vector<std::pair<double, int>>& piece) {
-    piece.clear();
-    for (const stats::FragPoint& point : of.player->timeline) {
-      const double t = std::isfinite(point.time) ? std::clamp(point.time, 0.0, of.duration) : 0;
-      piece.emplace_back(of.offset + t, point.frags);
+  std::vector<Start> starts;
+  double total = 0;
+  {
+    const stats::Demo* previous = nullptr;
+    for (const stats::Demo& d : match.demos) {
+      for (const stats::Section& s : d.sections) {
+        Text label = PlainText(s.map);
+        const bool newDemo = previous != nullptr && previous != &d;
+        if (newDemo || (previous == nullptr && match.demos.size() > 1)) {
+          label = DemoName(d.file) + (label.empty() ? Text{} : ": " + label);
+        }
+        starts.push_back({total, label, newDemo});
+        previous = &d;
+        total += std::isfinite(s.duration) && s.duration > 0 ? s.duration : 0;
+      }
     }
-    // One who never scored in the recording holds their frags from the section's start.
-    if (piece.empty()) piece.emplace_back(of.offset, of.player->ShownFrags());
-    // The line runs on to the section's end at its last value.
-    piece.emplace_back(of.offset + of.duration, piece.back().second);
+  }
+  if (sections.size() <= 1 && source != nullptr) {
+    total = std::isfinite(source->duration) && source->duration > 0 ? source->duration : 0;
+  }
+  const double end = std::max(total, 1.0);
+
+  struct Line {
+    const stats::Player* player;
+    Text name;
   };
   std::vector<Line> lines;
-  std::map<Text, std::size_t> byName;
-  std::vector<std::pair<double, Text>> mapStarts;
-  std::vector<std::pair<double, int>> piece;
-  double offset = 0;
-  int low = 0, high = 1;
-  for (const stats::Section* s : sections) {
-    mapStarts.emplace_back(offset, PlainText(s->map));
-    const double duration = std::isfinite(s->duration) && s->duration > 0 ? s->duration : 0;
-    for (int i : RankedPlayers(*s)) {
-      const stats::Player& p = s->players[static_cast<std::size_t>(i)];
-      const Text name = PlainText(p.name);
-      auto [it, fresh] = byName.emplace(name, lines.size());
-      if (fresh) lines.push_back({p.name, name, {}, 0, 0, false});
-      Line& line = lines[it->second];
-      const PieceOf of{&p, offset, duration};
-      Points(of, piece);
-      for (const auto& point : piece) {
-        low = std::min(low, point.second);
-        high = std::max(high, point.second);
-      }
-      line.lastTime = piece.back().first;
-      line.last = piece.back().second;
-      line.any = true;
-      line.pieces.push_back(of);
+  if (source != nullptr) {
+    for (int i : RankedPlayers(*source)) {
+      const stats::Player& p = source->players[static_cast<std::size_t>(i)];
+      lines.push_back({&p, PlainText(p.name)});
     }
-    offset += duration;
   }
-  std::erase_if(lines, [](const Line& l) { return !l.any; });
-  const double total = std::max(offset, 1.0);
+  const auto Steps = [end](const stats::Player& p, auto&& visit) {
+    ForEachFragStep(p, end, visit);
+  };
+  int low = 0, high = 1;
+  for (const Line& l : lines) {
+    Steps(*l.player, [&](double, int f) {
+      low = std::min(low, f);
+      high = std::max(high, f);
+    });
+  }
 
+  // End labels: the name, cut to a sixth of the picture if need be (whole in its tooltip),
+  // and the frags.
+  const double width = 820, labelSize = 12, maxLabel = width / 6;
   double labelWidth = 60;
   for (const Line& l : lines) {
-    labelWidth = std::max(labelWidth, TextWidth(l.name.substr(0, 23) + " 000") + 16);
+    labelWidth =
+        std::max(labelWidth,
+                 std::min(maxLabel, TextWidth(l.name, labelSize, true)) +
+                     TextWidth(" " + std::to_string(l.player->ShownFrags()), labelSize, true) + 30);
   }
-  const double width = 820, left = 48, right = labelWidth, top = 52, bottom = 40;
+  const double left = 48, right = labelWidth, top = starts.size() > 1 ? 74 : 58, bottom = 40;
+  const double rowGap = 16;
   // Tall enough for every end label one below the other.
   const double height =
-      std::max(400.0, top + bottom + 14.0 * static_cast<double>(lines.size()) + 8);
+      std::max(400.0, top + bottom + rowGap * static_cast<double>(lines.size()) + 8);
   const double plotW = width - left - right, plotH = height - top - bottom;
-  const auto X = [&](double t) { return left + plotW * t / total; };
+  const auto X = [&](double t) { return left + plotW * t / end; };
   const auto Y = [&](double f) { return top + plotH * (high - f) / std::max(1, high - low); };
 
   Text description = "Frags over " + stats::Clock(total) + ".";
-  if (mapStarts.size() > 1) {
+  if (starts.size() > 1) {
     description += " Maps:";
-    for (const auto& [t, map] : mapStarts)
-      description += " " + map + " from " + stats::Clock(t) + ";";
+    for (const Start& s : starts) description += " " + s.label + " from " + stats::Clock(s.at) + ";";
   }
-  for (const Line& l : lines)
-    description += " " + l.name + " ends at " + std::to_string(l.last) + ".";
+  for (const Line& l : lines) {
+    description += " " + l.name + " from " + stats::Clock(l.player->joinTime) + ", ends at " +
+                   std::to_string(l.player->ShownFrags()) + ".";
+  }
   if (lines.empty()) description += " No frags to show.";
 
   SvgWriter svg(mode, width, height, "time", title, description, sink);
@@ -444,7 +479,7 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
       "text",
       {{"class", "fg"}, {"x", "16"}, {"y", "26"}, {"font-size", "17"}, {"font-weight", "700"}},
       title);
-  const double fragStep = NiceStep(high - low, 6);
+  const double fragStep = WholeStep(high - low, 6);
   for (double f = std::ceil(low / fragStep) * fragStep; f <= high + 1e-9; f += fragStep) {
     svg.Empty("line", {{"class", f == 0 ? "axis" : "grid"},
                        {"x1", Num(left)},
@@ -459,8 +494,8 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                   {"font-size", "11"}},
                  Num(f));
   }
-  const double timeStep = std::max(60.0, NiceStep(total / 60, 6) * 60);
-  for (double t = 0; t <= total + 1e-9; t += timeStep) {
+  const double timeStep = std::max(60.0, NiceStep(end / 60, 6) * 60);
+  for (double t = 0; t <= end + 1e-9; t += timeStep) {
     svg.WithText("text",
                  {{"class", "muted"},
                   {"x", Num(X(t))},
@@ -474,84 +509,93 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                      {"x2", Num(left)},
                      {"y1", Num(top)},
                      {"y2", Num(top + plotH)}});
-  for (std::size_t m = 0; m < mapStarts.size(); ++m) {
-    const double x = X(mapStarts[m].first);
+  // Each map's start: a dashed line, a demo's a solid one; names that would run into the one
+  // before take a second row.
+  double rowEnds[2] = {0, 0};
+  for (std::size_t m = 0; m < starts.size(); ++m) {
+    const double x = X(starts[m].at);
     if (m > 0) {
-      svg.Empty("line", {{"class", "mark"},
-                         {"x1", Num(x)},
-                         {"x2", Num(x)},
-                         {"y1", Num(top - 12)},
-                         {"y2", Num(top + plotH)},
-                         {"stroke-dasharray", "5 4"},
-                         {"stroke-width", "1.5"}});
+      Attributes mark = {{"class", "mark"},     {"x1", Num(x)},           {"x2", Num(x)},
+                         {"y1", Num(top - 12)}, {"y2", Num(top + plotH)}, {"stroke-width", "1.5"}};
+      if (!starts[m].newDemo) mark.emplace_back("stroke-dasharray", "5 4");
+      svg.Empty("line", mark);
     }
-    if (mapStarts.size() > 1 || !mapStarts[m].second.empty()) {
-      svg.WithText("text",
-                   {{"class", m > 0 ? "marktext" : "muted"},
-                    {"x", Num(x + 4)},
-                    {"y", Num(top - 4)},
-                    {"font-size", "11"},
-                    {"font-weight", "600"}},
-                   mapStarts[m].second);
-    }
+    if (starts[m].label.empty()) continue;
+    const int row = rowEnds[0] <= x + 4 ? 0 : 1;
+    // Within the plot's width: the end labels have the room right of it.
+    const Text label = FitText(starts[m].label, left + plotW - x - 8, 11, true);
+    rowEnds[row] = x + 4 + TextWidth(label, 11, true) + 6;
+    svg.WithTextAndTip("text",
+                       {{"class", m > 0 ? "marktext" : "muted"},
+                        {"x", Num(x + 4)},
+                        {"y", Num(top - 10 - 14 * row)},
+                        {"font-size", "11"},
+                        {"font-weight", "600"}},
+                       label, starts[m].label + " from " + stats::Clock(starts[m].at));
   }
+  Text points, x;
   for (const Line& l : lines) {
-    for (const PieceOf& of : l.pieces) {
-      Points(of, piece);
-      Text points, x;
-      for (std::size_t k = 0; k < piece.size(); ++k) {
-        x.clear();
-        AppendNum(x, X(piece[k].first));
-        // Steps: a score holds until the next change.
-        if (k > 0) {
-          points += x;
-          points += ',';
-          AppendNum(points, Y(piece[k - 1].second));
-          points += ' ';
-        }
+    points.clear();
+    bool first = true;
+    double lastY = 0;
+    Steps(*l.player, [&](double t, int f) {
+      x.clear();
+      AppendNum(x, X(t));
+      // Steps: a score holds until the next change.
+      if (!first) {
         points += x;
         points += ',';
-        AppendNum(points, Y(piece[k].second));
+        AppendNum(points, lastY);
         points += ' ';
       }
-      svg.WithTip("polyline",
-                  {{"points", std::move(points)},
-                   {"fill", "none"},
-                   {"stroke", colours.Player(l.raw)},
-                   {"stroke-width", "2.2"},
-                   {"stroke-linejoin", "round"}},
-                  l.name);
-    }
+      lastY = Y(f);
+      points += x;
+      points += ',';
+      AppendNum(points, lastY);
+      points += ' ';
+      first = false;
+    });
+    svg.WithTip("polyline",
+                {{"points", points},
+                 {"fill", "none"},
+                 {"stroke", colours.Player(l.player->name)},
+                 {"stroke-width", "2.2"},
+                 {"stroke-linejoin", "round"}},
+                l.name);
   }
   // End labels, pushed apart so that close scores stay readable.
   std::vector<std::pair<double, const Line*>> labels;
-  for (const Line& l : lines) labels.emplace_back(Y(l.last), &l);
+  for (const Line& l : lines) labels.emplace_back(Y(l.player->ShownFrags()), &l);
   std::stable_sort(labels.begin(), labels.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t k = 1; k < labels.size(); ++k) {
-    labels[k].first = std::max(labels[k].first, labels[k - 1].first + 14);
+    labels[k].first = std::max(labels[k].first, labels[k - 1].first + rowGap);
   }
   // Pushed past the plot's foot, they move back up together; the plot is tall enough for all.
   for (std::size_t k = labels.size(); k-- > 0;) {
-    const double limit = k + 1 < labels.size() ? labels[k + 1].first - 14 : top + plotH + 4;
+    const double limit = k + 1 < labels.size() ? labels[k + 1].first - rowGap : top + plotH + 4;
     labels[k].first = std::min(labels[k].first, limit);
   }
-  // Long names are cut in the labels; the description and the tooltips keep them whole.
-  const auto shortName = [](const Text& name) {
-    return name.size() > 22 ? name.substr(0, 20) + "..." : name;
-  };
+  // The label's text in the page's own colour, for contrast in either theme; the player's
+  // colour beside it, on the swatch.
   for (const auto& [y, l] : labels) {
-    svg.Empty("circle", {{"cx", Num(X(l->lastTime))},
-                         {"cy", Num(Y(l->last))},
-                         {"r", "3"},
-                         {"fill", colours.Player(l->raw)}});
-    svg.WithText("text",
-                 {{"x", Num(left + plotW + 8)},
-                  {"y", Num(y + 4)},
-                  {"font-size", "12"},
-                  {"fill", colours.Player(l->raw)},
-                  {"font-weight", "600"}},
-                 shortName(l->name) + " " + std::to_string(l->last));
+    const Text colour = colours.Player(l->player->name);
+    const int frags = l->player->ShownFrags();
+    svg.Empty("circle", {{"cx", Num(X(end))}, {"cy", Num(Y(frags))}, {"r", "3"}, {"fill", colour}});
+    svg.Empty("rect", {{"x", Num(left + plotW + 8)},
+                       {"y", Num(y - 2)},
+                       {"width", "12"},
+                       {"height", "4"},
+                       {"rx", "2"},
+                       {"fill", colour}});
+    svg.WithTextAndTip("text",
+                       {{"class", "fg"},
+                        {"x", Num(left + plotW + 24)},
+                        {"y", Num(y + 4)},
+                        {"font-size", Num(labelSize)},
+                        {"font-weight", "600"}},
+                       FitText(l->name, maxLabel, labelSize, true) + " " + std::to_string(frags),
+                       l->name + ": " + std::to_string(frags) + " frags");
   }
   if (lines.empty()) {
     svg.WithText(

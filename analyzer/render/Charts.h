@@ -4,6 +4,7 @@
 #include "analyzer/render/Svg.h"
 #include "analyzer/stats/Match.h"
 
+#include <functional>
 #include <iosfwd>
 #include <utility>
 #include <vector>
@@ -29,7 +30,15 @@ std::vector<const stats::Section*> PlayedSections(const stats::Match& match);
 Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink = nullptr);
 
-// Kills/Time: each player's frags over the run's time, map changes marked.
+// A player's frags-over-time line, point by point without holding them: from when they joined,
+// at what they had then, through each change of their timeline (the scoreboard's, or the
+// death messages' where it gave none), to `end` at the frags shown. Times are cut to 0..end.
+void ForEachFragStep(const stats::Player& player, double end,
+                     const std::function<void(double, int)>& visit);
+
+// Kills/Time: each player's frags over the run's time from when they joined, map and demo
+// changes marked; a run of several sections is drawn from its combined section, each line
+// going on across the maps and demos to the combined frags.
 Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink = nullptr);
 

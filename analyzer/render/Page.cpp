@@ -75,7 +75,7 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
     for (int v : players) most = std::max(most, count(k, v));
   }
   w.Raw(
-      "<div class=\"table-wrap\"><table class=\"matrix\">\n"
+      "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"matrix\">\n"
       "<thead><tr><td class=\"corner\">killer \\ victim</td>");
   for (int k : players) {
     w.Raw("<th scope=\"col\" class=\"v\"><span>");
@@ -103,10 +103,11 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
         rowSum += n;
         columnSums[c] += n;
       }
-      const double heat = n == 0 ? 0 : 0.15 + 0.85 * n / most;
+      // At most 0.6 of the accent under the cell: the text stays 4.5:1 in either theme.
+      const double heat = n == 0 ? 0 : 0.08 + 0.52 * n / most;
       w.Raw("<td class=\"k");
       if (k == v) w.Raw(" self");
-      if (heat > 0.6) w.Raw(" strong");
+      if (heat > 0.45) w.Raw(" strong");
       if (n == 0) w.Raw(" zero");
       w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Raw(names[r]);
       if (k == v) {
@@ -119,7 +120,7 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
     all += rowSum;
     w.Raw("<td class=\"tot\">").Int(rowSum).Raw("</td></tr>\n");
   }
-  w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">Deaths</th>");
+  w.Raw("</tbody>\n<tfoot><tr><th scope=\"row\" class=\"l\">Deaths by others</th>");
   for (int n : columnSums) w.Raw("<td class=\"tot\">").Int(n).Raw("</td>");
   w.Raw("<td class=\"tot all\">").Int(all).Raw("</td></tr></tfoot>\n</table></div>\n");
 }
@@ -143,7 +144,7 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
   w.Raw("\n");
   if (type == 0) {
     w.Raw(
-        "<div class=\"table-wrap\"><table class=\"byweapon\">\n"
+        "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"byweapon\">\n"
         "<thead><tr><th scope=\"col\" class=\"l\">Player</th>");
     for (const auto& [weapon, n] : totals) {
       w.Raw("<th scope=\"col\"><span class=\"swatch\" style=\"--c:")
@@ -173,7 +174,7 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
     return;
   }
   static const char* const kNames[] = {"", "horizontal bars", "vertical bars", "pie"};
-  w.Raw("\n<div class=\"weapons\">\n<figure>");
+  w.Raw("\n<div class=\"weapons\">\n<figure class=\"scroll\" tabindex=\"0\">");
   WeaponChartSvg(type, totals, colours, id + "-weapons", Text("Kills by weapon, ") + kNames[type],
                  &w.Stream());
   w.Raw(
@@ -254,7 +255,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     return player(i).ShownFrags() != 0 || player(i).kills != 0;
   });
   if (!scored) w.Raw("\n");
-  for (std::size_t i = 0; scored && i < shown.size() && i < 3; ++i) {
+  // The first three places, ties and all.
+  for (std::size_t i = 0; scored && i < shown.size() && ranks[i] <= 3; ++i) {
     const stats::Player& p = player(shown[i]);
     const bool first = ranks[i] == 1;
     const bool tie = first && shown.size() > 1 && ranks[1] == 1;
@@ -269,7 +271,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
 
   const bool teamColumn = !s.teams.empty();
   w.Raw(
-      "</ol>\n<h3>Scoreboard</h3>\n<div class=\"table-wrap\"><table class=\"score\">\n"
+      "</ol>\n<h3>Scoreboard</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table "
+      "class=\"score\">\n"
       "<thead><tr><th scope=\"col\">#</th><th scope=\"col\" class=\"l\">Player</th>"
       "<th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th scope=\"col\">Deaths</th>"
       "<th scope=\"col\">Suicides</th><th scope=\"col\">Team kills</th>"
@@ -323,7 +326,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       return a->frags > b->frags;
     });
     w.Raw(
-        "<h3>Teams</h3>\n<div class=\"table-wrap\"><table class=\"teams\">\n"
+        "<h3>Teams</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table class=\"teams\">\n"
         "<thead><tr><th scope=\"col\" class=\"l\">Team</th><th scope=\"col\" class=\"l\">"
         "Players</th><th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th "
         "scope=\"col\">Deaths</th><th scope=\"col\">Team kills</th><th "
@@ -364,7 +367,14 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
   });
   w.Raw(
       "<p class=\"note\">Each row is a killer, each column a victim; the diagonal holds "
-      "suicides, left out of the totals.</p>\n");
+      "suicides, left out of the totals.");
+  // With only the top players shown, say that the totals are of them alone.
+  if (view.topPlayersOnly) {
+    w.Raw(
+        " Only the players shown are counted in these totals; the scoreboard's kills and deaths "
+        "count everyone.");
+  }
+  w.Raw("</p>\n");
   bool anyWeaponChart = false;
   if (view.victimTablesByWeapon) {
     for (const auto& [weapon, total] : SectionWeaponTotals(s)) {
@@ -487,7 +497,7 @@ void WriteResultPage(std::ostream& out, const RenderView& view, const InlineGrap
           "<h2 id=\"graphs-h\">Graphs</h2>\n");
       for (const auto* graph : {&graphs.ways, &graphs.time}) {
         if (*graph) {
-          w.Raw("<figure>");
+          w.Raw("<figure class=\"scroll\" tabindex=\"0\">");
           (*graph)(w.Stream());
           w.Raw("</figure>");
         }

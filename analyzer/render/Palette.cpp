@@ -30,6 +30,47 @@ const char* const kQuakeColours[14] = {
     "#1b1bcf",  // 13 blue
 };
 
+// Each weapon of the games' kill texts keeps one colour in every run. The thirteen colours
+// were picked one by one, each the farthest in the Oklab space from those before it (at least
+// 0.15 apart, lightness 0.5-0.75 so that bars show on a light and a dark card alike), and
+// given out most used weapon first; a Quake 1 weapon shares a colour only with a Quake 2 one.
+struct FixedWeapon {
+  const char* name;
+  const char* colour;
+};
+const FixedWeapon kWeaponColours[] = {
+    {"rocket launcher", "#dd3322"},
+    {"super shotgun", "#0044ff"},
+    {"shotgun", "#00cc00"},
+    {"lightning gun", "#dd00ff"},
+    {"railgun", "#dd00ff"},
+    {"grenade launcher", "#77aadd"},
+    {"nailgun", "#007744"},
+    {"machinegun", "#007744"},
+    {"super nailgun", "#884499"},
+    {"chaingun", "#884499"},
+    {"axe", "#cc9900"},
+    {"blaster", "#cc9900"},
+    {"BFG", "#ee77bb"},
+    {"squish", "#ee77bb"},
+    {"hyperblaster", "#8866ff"},
+    {"quad rocket", "#8866ff"},
+    {"telefrag", "#2277aa"},
+    {"hand grenade", "#dd0099"},
+    {"grapple", "#00aa88"},
+    {stats::kUnknownWeapon, "#808080"},
+};
+
+double Channel(const Text& hex, std::size_t at) {
+  const double v = std::stoi(hex.substr(at, 2), nullptr, 16) / 255.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const Text& hex) {
+  if (hex.size() != 7 || hex[0] != '#') return 0;
+  return 0.2126 * Channel(hex, 1) + 0.7152 * Channel(hex, 3) + 0.0722 * Channel(hex, 5);
+}
+
 Text Hex(double r, double g, double b) {
   char buffer[8];
   const auto c = [](double v) {
@@ -77,6 +118,25 @@ Text SeriesColour(int n, double lightness, double startHue) {
   return Hex(r + m, g + m, b + m);
 }
 
+Text WeaponColour(const Text& weapon) {
+  for (const FixedWeapon& w : kWeaponColours) {
+    if (weapon == w.name) return w.colour;
+  }
+  // A mod's own weapon: a shade of its own from its name, the same in every run.
+  unsigned hash = 2166136261u;
+  for (const char c : weapon) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return SeriesColour(static_cast<int>(hash % 360), 0.42, 88);
+}
+
+double Contrast(const Text& a, const Text& b) {
+  const double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
+  return x > y ? x / y : y / x;
+}
+
+Text TextOn(const Text& fill) {
+  return Contrast("#ffffff", fill) >= Contrast("#111111", fill) ? "#ffffff" : "#111111";
+}
+
 RunColours::RunColours(const stats::Match& match) {
   int next = 0;
   const auto take = [&](const stats::Section& section) {
@@ -89,22 +149,6 @@ RunColours::RunColours(const stats::Match& match) {
   for (const stats::Demo& demo : match.demos) {
     for (const stats::Section& section : demo.sections) take(section);
   }
-  // Weapons by their kills over the whole run, most first.
-  std::map<Text, int> kills;
-  const auto count = [&](const stats::Section& section) {
-    for (const stats::Player& p : section.players) {
-      for (const auto& [weapon, n] : p.killsByWeapon) kills[weapon] += n;
-    }
-  };
-  for (const stats::Demo& demo : match.demos) {
-    for (const stats::Section& section : demo.sections) count(section);
-  }
-  count(match.combined);
-  std::vector<std::pair<Text, int>> order(kills.begin(), kills.end());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  int w = 0;
-  for (const auto& [weapon, n] : order) weapons_[weapon] = SeriesColour(w++, 0.42, 88);
 }
 
 Text RunColours::Player(const Text& rawName) const {
@@ -112,9 +156,6 @@ Text RunColours::Player(const Text& rawName) const {
   return it == players_.end() ? "#888888" : it->second;
 }
 
-Text RunColours::Weapon(const Text& weapon) const {
-  const auto it = weapons_.find(weapon);
-  return it == weapons_.end() ? "#888888" : it->second;
-}
+Text RunColours::Weapon(const Text& weapon) const { return WeaponColour(weapon); }
 
 }  // namespace kelbo::render

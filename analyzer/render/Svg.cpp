@@ -17,6 +17,20 @@ const char* kFileStyle =
     ".grid{stroke:#30343d}.axis{stroke:#6b7280}.mark{stroke:#e0654f}.marktext{fill:#e0654f}"
     ".gap{stroke:#1e2128}}";
 
+// Advances of the printable ASCII characters in thousandths of the font size (space to
+// tilde), of the widest of the sans-serifs a reader's system may give for the pictures' font
+// list: the others draw narrower, so what is laid out by these never runs into its neighbour.
+constexpr short kAdvance[95] = {
+    318,  401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // sp - /
+    636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // 0 - ?
+    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // @ - O
+    603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,  // P - _
+    500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // ` - o
+    635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // p - ~
+
+// A little room for hinting and kerning; bold letters are about a tenth wider.
+constexpr double kFontMargin = 1.04, kBold = 1.12;
+
 // What a picture drawn into a sink gathers before it goes out.
 constexpr std::size_t kSpillBytes = 32 * 1024;
 
@@ -27,6 +41,32 @@ Text XmlEscape(const Text& text) {
   out.reserve(text.size());
   AppendEscaped(out, text);
   return out;
+}
+
+double TextWidth(const Text& text, double size, bool bold) {
+  double units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      units += kAdvance[byte - 32];
+    } else if ((byte & 0xC0) != 0x80) {
+      units += 800;  // the first byte of another character: a wide letter's room
+    }
+  }
+  return units / 1000 * size * kFontMargin * (bold ? kBold : 1);
+}
+
+Text FitText(const Text& text, double width, double size, bool bold) {
+  if (TextWidth(text, size, bold) <= width) return text;
+  const double room = width - TextWidth("...", size, bold);
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Only whole characters: cut before a UTF-8 lead byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (TextWidth(text.substr(0, i), size, bold) > room) break;
+    keep = i;
+  }
+  return text.substr(0, keep) + "...";
 }
 
 Text Num(double value) {
@@ -108,9 +148,15 @@ void SvgWriter::Empty(const Text& tag, const Attributes& attributes) {
   Spill();
 }
 
-void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
+void SvgWriter::Element(const Text& tag, const Attributes& attributes, const Text& text,
+                        const Text* tip) {
   Start(tag, attributes);
   out_ += '>';
+  if (tip != nullptr) {
+    out_ += "<title>";
+    AppendEscaped(out_, *tip);
+    out_ += "</title>";
+  }
   AppendEscaped(out_, text);
   out_ += "</";
   out_ += tag;
@@ -118,14 +164,17 @@ void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Te
   Spill();
 }
 
+void SvgWriter::WithText(const Text& tag, const Attributes& attributes, const Text& text) {
+  Element(tag, attributes, text, nullptr);
+}
+
 void SvgWriter::WithTip(const Text& tag, const Attributes& attributes, const Text& tip) {
-  Start(tag, attributes);
-  out_ += "><title>";
-  AppendEscaped(out_, tip);
-  out_ += "</title></";
-  out_ += tag;
-  out_ += ">\n";
-  Spill();
+  Element(tag, attributes, {}, &tip);
+}
+
+void SvgWriter::WithTextAndTip(const Text& tag, const Attributes& attributes, const Text& text,
+                               const Text& tip) {
+  Element(tag, attributes, text, &tip);
 }
 
 Text SvgWriter::Finish() {

@@ -16,6 +16,15 @@ Text XmlEscape(const Text& text);
 // A number for an SVG attribute: at most two decimals, no trailing zeros, never NaN.
 Text Num(double value);
 
+// How wide `text` (UTF-8) is drawn at `size` pixels in the pictures' sans-serif, a little
+// over the widest of the fonts it may fall to, so that what is laid out by it never runs into
+// its neighbour.
+double TextWidth(const Text& text, double size, bool bold = false);
+
+// `text` cut to at most `width` pixels at `size`, with "..." where it was cut; whole if it
+// fits.
+Text FitText(const Text& text, double width, double size, bool bold = false);
+
 // A small SVG writer. Element and attribute names are ours; every attribute value and every
 // text content is escaped on the way in, so nothing from a demo can become markup.
 class SvgWriter final {
@@ -35,12 +44,18 @@ class SvgWriter final {
   void WithText(const Text& tag, const Attributes& attributes, const Text& text);
   // A shape with a tooltip: <tag ...><title>tip</title></tag>.
   void WithTip(const Text& tag, const Attributes& attributes, const Text& tip);
+  // A text with a tooltip: <tag ...><title>tip</title>text</tag>; a shortened label keeps its
+  // whole name in the tip.
+  void WithTextAndTip(const Text& tag, const Attributes& attributes, const Text& text,
+                      const Text& tip);
 
   // Closes what is open and returns the document (what is left of it, with a sink: nothing).
   Text Finish();
 
  private:
   void Start(const Text& tag, const Attributes& attributes);
+  // <tag ...>, the tip's <title> when there is one, the text, </tag>.
+  void Element(const Text& tag, const Attributes& attributes, const Text& text, const Text* tip);
   void Spill();
   Text out_;
   std::ostream* sink_ = nullptr;

@@ -17,6 +17,7 @@ struct RenderView {
   bool victimTables = true;           // the kill charts and victim tables
   bool teams = true;                  // the team tables
   bool victimTablesByWeapon = false;  // a kill chart and victim table per weapon too
+  bool topPlayersOnly = false;        // only the best players are shown (and counted in charts)
   bool waysGraph = false;             // graphs this run writes, shown in the result page too
   bool timeGraph = false;
   std::vector<Text> options;  // every option of the command line in words

@@ -143,6 +143,9 @@ struct DemoCounter::Live {
   std::optional<int> slot;
   std::vector<Stint> stints;
   int obituaryEvents = 0;
+  // Points of the timeline the death messages gave while the slot had no scoreboard value yet:
+  // the scoreboard's own values replace them once it gives one.
+  std::size_t unscoredPoints = 0;
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
 };
@@ -286,6 +289,7 @@ int DemoCounter::PlayerFor(const Text& name) {
   }
   Player p;
   p.name = name;
+  p.joinTime = SectionClock();
   s.players.push_back(std::move(p));
   live_.emplace_back();
   return static_cast<int>(s.players.size()) - 1;
@@ -325,6 +329,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     if (player < 0) {
       Player p;
       p.name = change.name;
+      p.joinTime = SectionClock();
       s.players.push_back(std::move(p));
       live_.emplace_back();
       player = static_cast<int>(s.players.size()) - 1;
@@ -382,9 +387,14 @@ void DemoCounter::NoteFragChange(int player, int change) {
   p.obituaryFrags += change;
   nameFrags_[p.name] += change;
   ++live_[player].obituaryEvents;
-  // Without a slot the death messages are the only frag count there is.
-  if (!live_[player].slot) {
-    p.timeline.push_back({now_ - sectionStart_.value_or(now_), p.obituaryFrags});
+  // Without a slot, or before its scoreboard gives a value, the death messages are the only
+  // frag count there is.
+  Live& l = live_[player];
+  const bool scored = std::any_of(l.stints.begin(), l.stints.end(),
+                                  [](const Stint& st) { return st.first.has_value(); });
+  if (!l.slot || !scored) {
+    p.timeline.push_back({SectionClock(), p.obituaryFrags});
+    if (l.slot) ++l.unscoredPoints;
   }
 }
 
@@ -592,6 +602,10 @@ void DemoCounter::Score(int player, int value) {
   const Point point{value,       p.obituaryFrags, l.obituaryEvents,
                     obituaries_, instant_,        nameFrags_[p.name]};
   const bool changed = !st.last || st.last->value != value;
+  if (l.unscoredPoints > 0) {
+    p.timeline.resize(p.timeline.size() - std::min(p.timeline.size(), l.unscoredPoints));
+    l.unscoredPoints = 0;
+  }
   if (!st.first) {
     // Quake 2 sends no frags at sign-on: a level recorded from its start began at 0 for all.
     const bool fromTheStart = format_ == DemoFormat::Quake2 && sectionStart_ &&
@@ -619,7 +633,7 @@ void DemoCounter::Score(int player, int value) {
     }
     st.last = point;
   }
-  if (changed) p.timeline.push_back({now_ - sectionStart_.value_or(now_), value});
+  if (changed) p.timeline.push_back({SectionClock(), value});
 }
 
 void DemoCounter::OnFrags(const demo::FragUpdate& update) {

@@ -85,6 +85,10 @@ class DemoCounter final : public demo::EventSink {
   };
   std::optional<LastKill> lastKill_;
   double now_ = 0;
+  // Seconds since the section's first time stamp, 0 before it.
+  double SectionClock() const {
+    return now_ > sectionStart_.value_or(now_) ? now_ - *sectionStart_ : 0.0;
+  }
   std::uint64_t instant_ = 0;              // grows whenever the clock moves
   std::uint64_t sectionStartInstant_ = 0;  // the instant of the section's first time stamp
   // The console's clock runs from the demo's first time stamp on across the levels, each of

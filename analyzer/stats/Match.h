@@ -48,6 +48,9 @@ struct Player {
   std::vector<int> victims;      // kills of each player of the section, by index
   ByWeapon<std::vector<int>> victimsByWeapon;
   double secondsInGame = 0;
+  // Seconds since the section's first time stamp when the player first took a slot or, without
+  // one, was first named; where their frags-over-time line starts.
+  double joinTime = 0;
   std::vector<FragPoint> timeline;
   // Frags from obituaries minus the scoreboard's change; none when they agree or there is no
   // scoreboard.

@@ -99,6 +99,8 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     all.players[i].victims.assign(count, 0);
     all.players[i].timeline.reserve(points[i]);
   }
+  std::vector<int> carried(count, 0);
+  std::vector<bool> seen(count, false);
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
       if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
@@ -112,7 +114,8 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         }
       }
       for (const Player& p : s.players) {
-        Player& c = all.players[playerOf(p.name)];
+        const auto at = static_cast<std::size_t>(playerOf(p.name));
+        Player& c = all.players[at];
         if (c.team.empty()) c.team = p.team;
         if (c.shirt < 0) c.shirt = p.shirt;
         if (c.pants < 0) c.pants = p.pants;
@@ -143,10 +146,14 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
             into[playerOf(s.players[v].name)] += row[v];
           }
         }
+        // The run's line goes on from what the player had before this section.
         const double offset = all.duration;
+        if (!seen[at]) c.joinTime = offset + p.joinTime;
+        seen[at] = true;
         for (const FragPoint& f : p.timeline) {
-          c.timeline.push_back({offset + f.time, f.frags});
+          c.timeline.push_back({offset + f.time, carried[at] + f.frags});
         }
+        carried[at] += p.ShownFrags();
         c.secondsInGame += p.secondsInGame;
         if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;
       }
@@ -184,7 +191,14 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return section.players[a].ShownFrags() > section.players[b].ShownFrags();
     });
-    if (static_cast<int>(order.size()) > *top) order.resize(static_cast<std::size_t>(*top));
+    // Whoever is level with the last one in is in too: the cut never parts equal frags.
+    std::size_t keep = std::min(order.size(), static_cast<std::size_t>(std::max(0, *top)));
+    while (keep > 0 && keep < order.size() &&
+           section.players[order[keep]].ShownFrags() ==
+               section.players[order[keep - 1]].ShownFrags()) {
+      ++keep;
+    }
+    order.resize(keep);
     std::sort(order.begin(), order.end());
   }
   std::vector<int> newIndex(section.players.size(), -1);

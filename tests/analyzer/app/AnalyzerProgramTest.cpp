@@ -683,6 +683,17 @@ TEST_F(SeriesTest, TheDemosBesideCountInNumericOrderAndACombinedTotalIsAdded) {
   EXPECT_LT(json.find("final1.dem"), json.find("final10.dem"));
 }
 
+TEST_F(SeriesTest, AnAliasHoldsInEveryTableAndGraphOfTheRun) {
+  const Outcome o =
+      Run((demos_ / "final2.dem").string(), " /h /c:" + config_.string() + " /li /gkt+");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* file : {"final2.log", "final2.html", "final2-time.svg", "final2-ways.svg"}) {
+    const Text text = Slurp(demos_ / file);
+    EXPECT_TRUE(Contains(text, "Ranger")) << file;
+    EXPECT_FALSE(Contains(text, "Ranger [old]")) << file;
+  }
+}
+
 TEST_F(SeriesTest, SingleDemoOptionReadsOnlyTheNamedOne) {
   const Outcome o = Run((demos_ / "final2.dem").string(), " /s /d /c:" + config_.string() + " /li");
   ASSERT_EQ(o.status, 0) << o.err;

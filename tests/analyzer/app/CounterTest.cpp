@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -352,6 +353,47 @@ TEST(Counter, PlayersWithoutASlotCountFromTheirDeathMessages) {
   EXPECT_EQ(bot.deaths, 2);
   EXPECT_EQ(bot.ShownFrags(), -1);
   EXPECT_EQ(Named(s, "Human").victims[1], 1);
+}
+
+// Where each player's frags-over-time line starts, and what it holds where the scoreboard
+// gives nothing: the death messages' count.
+TEST(Counter, JoinTimesAndTimelinesFromTheDeathMessagesWhereTheScoreboardIsSilent) {
+  // Quake 2: only the recorder's frags are sent; the other one's line is his death lines.
+  Feed q2(DemoFormat::Quake2);
+  q2.Time(0.1).Join(0, "claire", -1, "female/athena").Join(1, "shloo", -1, "male/grunt");
+  q2.Frags(0, 0, true).Time(30).Say("shloo was railed by claire").Frags(0, 1, true);
+  q2.Time(104).Say("claire was railed by shloo").Time(150).Join(2, "late", -1, "male/grunt");
+  q2.Time(224).Say("claire was railed by shloo").Time(230).Say("late was railed by shloo");
+  const Section a = q2.Done().sections[0];
+  // Quake 1: a slot's own frags, and a join during play; the slot's death-line points give way
+  // to the scoreboard once it speaks.
+  Feed q1(DemoFormat::Quake1);
+  q1.Time(1).Join(0, "A").Frags(0, 0).Time(5).Join(1, "B").Time(6).Say("A was nailed by B");
+  q1.Time(7).Frags(1, 1).Time(9).Say("B was nailed by A").Frags(0, 1);
+  const Section b = q1.Done().sections[0];
+  struct Case {
+    const Section* s;
+    const char* name;
+    double join;
+    std::vector<std::pair<double, int>> line;  // (time, frags) as the timeline holds them
+  };
+  const Case cases[] = {
+      {&a, "claire", 0, {{0, 0}, {29.9, 1}}},
+      {&a, "shloo", 0, {{103.9, 1}, {223.9, 2}, {229.9, 3}}},
+      {&a, "late", 149.9, {}},
+      {&b, "A", 0, {{0, 0}, {8, 1}}},
+      {&b, "B", 4, {{6, 1}}},
+  };
+  for (const Case& c : cases) {
+    const Player& p = Named(*c.s, c.name);
+    EXPECT_NEAR(p.joinTime, c.join, 1e-9) << c.name;
+    std::vector<std::pair<double, int>> line;
+    for (const FragPoint& f : p.timeline) line.emplace_back(std::round(f.time * 10) / 10, f.frags);
+    EXPECT_EQ(line, c.line) << c.name;
+    if (!p.timeline.empty()) {
+      EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << c.name;
+    }
+  }
 }
 
 TEST(Counter, Quake1TeamKillsNameNoVictimAndShowTheTeams) {

@@ -1,7 +1,7 @@
 // Writes the HTML and SVG files of a hand-built match for a command line's options, as the
 // analyzer would for a real demo: the pages' browser check and the README's picture run on it.
-//   kelbo_render_fixture FOLDER STEM single|series|plain "OPTION TOKENS"
-// (plain: the series with ordinary names, for pictures)
+//   kelbo_render_fixture FOLDER STEM single|series|plain|crowd "OPTION TOKENS"
+// (plain: the series with ordinary names, for pictures; crowd: 50 players on one map)
 #include "MatchFixture.h"
 #include "analyzer/app/OutputPlan.h"
 #include "analyzer/app/RunView.h"
@@ -16,7 +16,8 @@
 int main(int argc, char** argv) {
   using namespace kelbo;
   if (argc != 5) {
-    std::cerr << "usage: kelbo_render_fixture FOLDER STEM single|series|plain \"OPTION TOKENS\"\n";
+    std::cerr
+        << "usage: kelbo_render_fixture FOLDER STEM single|series|plain|crowd \"OPTION TOKENS\"\n";
     return 2;
   }
   const Text folder = argv[1], stem = argv[2], tokens = argv[4];
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     const cli::AnalyzerRequest request = cli::ParseAnalyzerCommandLine(
         "kelbo1.exe " + folder + "/" + stem + ".qwd" + tokens, [](const Text&) { return true; },
         [](const Text&) { return true; });
-    const stats::Match match = fixture::AsShown(
-        fixture::RichMatch(Text(argv[3]) != "single", Text(argv[3]) != "plain"), request);
+    const Text kind = argv[3];
+    const stats::Match match =
+        fixture::AsShown(kind == "crowd" ? fixture::OneSection(fixture::CrowdSection(50))
+                                         : fixture::RichMatch(kind != "single", kind != "plain"),
+                         request);
     const cli::AnalyzerConfig config =
         cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
     std::vector<app::PlannedOutput> planned;

@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace kelbo {
@@ -176,6 +181,97 @@ TEST(RunColours, OneDistinctColourPerPlayerForTheWholeRun) {
   EXPECT_TRUE(Has(RenderOutput(Output::ResultPage, ViewFor(m, r)), "--pc:" + reaper));
 }
 
+// Oklab lightness and the two colour axes of "#rrggbb", to tell how far apart colours look.
+std::array<double, 3> Oklab(const Text& hex) {
+  double c[3];
+  for (int i = 0; i < 3; ++i) {
+    const double v = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+    c[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
+  const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
+  const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+TEST(WeaponColour, FixedPerWeaponAndEachGamesWeaponsToldApart) {
+  // Every weapon a game's kill texts name, and the mods' "unknown weapon".
+  const std::vector<std::vector<Text>> games = {
+      {"axe", "shotgun", "super shotgun", "nailgun", "super nailgun", "grenade launcher",
+       "rocket launcher", "quad rocket", "lightning gun", "telefrag", "squish", "unknown weapon"},
+      {"blaster", "shotgun", "super shotgun", "machinegun", "chaingun", "grenade launcher",
+       "rocket launcher", "hyperblaster", "railgun", "BFG", "hand grenade", "telefrag", "grapple",
+       "unknown weapon"},
+  };
+  for (const auto& weapons : games) {
+    for (std::size_t i = 0; i < weapons.size(); ++i) {
+      for (std::size_t j = i + 1; j < weapons.size(); ++j) {
+        const auto a = Oklab(WeaponColour(weapons[i])), b = Oklab(WeaponColour(weapons[j]));
+        const double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+        EXPECT_GE(distance, 0.12) << weapons[i] << " and " << weapons[j];
+      }
+    }
+  }
+  // Not by the run's standings: one run's colours are every run's.
+  const stats::Match rich = fixture::RichMatch(true);
+  fixture::SectionBuilder b;
+  const int only = b.Add("Solo", 0, 0);
+  b.Add("Other", 0, 0);
+  b.Kill(only, 1, "nailgun", 5);
+  const stats::Match lone = fixture::OneSection(b.s);
+  for (const char* weapon : {"nailgun", "rocket launcher", "a mod's own"}) {
+    EXPECT_EQ(RunColours(rich).Weapon(weapon), RunColours(lone).Weapon(weapon)) << weapon;
+    EXPECT_EQ(RunColours(rich).Weapon(weapon), WeaponColour(weapon)) << weapon;
+  }
+}
+
+TEST(Contrast, RatiosAndTheTextColourOnEveryFill) {
+  const std::tuple<Text, Text, double> cases[] = {
+      {"#ffffff", "#000000", 21},
+      {"#000000", "#ffffff", 21},
+      {"#777777", "#777777", 1},
+      {"#ffffff", "#767676", 4.54},  // the lightest grey that holds 4.5:1 on white
+  };
+  for (const auto& [a, b, ratio] : cases) EXPECT_NEAR(Contrast(a, b), ratio, 0.01) << a << b;
+  // White or black on any fill, the better one: never below 4.3:1.
+  char hex[8];
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 0; g < 256; g += 15) {
+      for (int b = 0; b < 256; b += 15) {
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r, g, b);
+        EXPECT_GE(Contrast(TextOn(hex), hex), 4.3) << hex;
+      }
+    }
+  }
+}
+
+TEST(TextWidth, FitsWhatItCutsAndCutsOnlyWhatDoesNotFit) {
+  EXPECT_GT(TextWidth("WWWW", 12), TextWidth("iiii", 12));
+  EXPECT_GT(TextWidth("name", 12, true), TextWidth("name", 12));
+  EXPECT_DOUBLE_EQ(TextWidth("name", 24), 2 * TextWidth("name", 12));
+  const std::tuple<Text, double> cases[] = {
+      {"Ranger", 200},
+      {"a very long player name indeed", 80},
+      {"x", 1},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 30},  // six two-byte letters
+  };
+  for (const auto& [text, width] : cases) {
+    const Text fit = FitText(text, width, 12);
+    if (TextWidth(text, 12) <= width) {
+      EXPECT_EQ(fit, text);
+    } else {
+      EXPECT_TRUE(fit.ends_with("...")) << fit;
+      EXPECT_TRUE(text.starts_with(fit.substr(0, fit.size() - 3))) << fit;
+      EXPECT_LE(TextWidth(fit, 12), std::max(width, TextWidth("...", 12))) << fit;
+      // Whole characters only: no lead byte left without its follower.
+      const Text kept = fit.substr(0, fit.size() - 3);
+      EXPECT_TRUE(kept.empty() || (static_cast<unsigned char>(kept.back()) & 0xC0) != 0xC0) << fit;
+    }
+  }
+}
+
 TEST(QuakeColour, EveryRangeHasAColourAndOthersNone) {
   std::set<Text> colours;
   for (int c = 0; c <= 13; ++c) colours.insert(QuakeColour(c));
@@ -220,7 +316,7 @@ TEST(Outputs, EachOptionTokenChangesWhatIsWritten) {
        {{page, "class=\"byweapon\""}, {page, "<path"}}},
       {" /h /b2 /c:",
        {page},
-       {{page, "<title>Kills by weapon, vertical bars</title>"}, {page, "rotate(-35"}},
+       {{page, "<title>Kills by weapon, vertical bars</title>"}, {page, "rotate(-90"}},
        {{page, "class=\"byweapon\""}}},
       {" /h /b3 /c:",
        {page},
@@ -353,13 +449,25 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
   EXPECT_EQ(Count(page, "<table class=\"matrix\">"), 3u);
 }
 
+TEST(ResultPage, KillChartTotalsSayWhatTheyCount) {
+  const std::tuple<Text, bool> cases[] = {
+      {" /h /c:", false}, {" /h /c: /t2", true}, {" /h /d /c: /t99", true}};
+  for (const auto& [tokens, onlyShown] : cases) {
+    const cli::AnalyzerRequest r = Request(tokens);
+    const stats::Match m = fixture::AsShown(fixture::RichMatch(false), r);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, r));
+    EXPECT_TRUE(Has(page, "class=\"l\">Deaths by others</th>")) << tokens;
+    EXPECT_EQ(Has(page, "Only the players shown are counted in these totals"), onlyShown) << tokens;
+  }
+}
+
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
   const cli::AnalyzerRequest r = Request(" /c: /gkt+");
   const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
   const RunColours colours(m);
   const Text time = TimeGraphSvg(m, colours, SvgWriter::Mode::File, "t");
   EXPECT_EQ(Count(time, "class=\"mark\""), 2u);  // three sections: two changes
-  for (const char* map : {">dm6</text>", ">e1m2</text>", ">dm4</text>"})
+  for (const char* map : {"dm6</text>", "e1m2</text>", "dm4</text>"})
     EXPECT_TRUE(Has(time, map)) << map;
   EXPECT_TRUE(Has(time, "prefers-color-scheme:dark"));
   const Text ways = WaysGraphSvg(m, colours, SvgWriter::Mode::File, "w");
@@ -397,6 +505,155 @@ TEST(Graphs, EveryEndLabelOfTheTimeGraphStaysInThePicture) {
     if (svg.substr(t, close - t).find(">player") != Text::npos) ++labels;
   }
   EXPECT_EQ(labels, 12u);
+}
+
+TEST(Graphs, EachLineStartsWhenThePlayerJoinedAtWhatTheyHadThen) {
+  struct Case {
+    const char* what;
+    std::optional<int> frags, firstFrags;
+    int obituaryFrags;
+    double join;
+    std::vector<stats::FragPoint> timeline;
+    std::vector<std::pair<double, int>> steps;  // with the picture's end at 300
+  };
+  const Case cases[] = {
+      {"from the start",
+       4,
+       0,
+       4,
+       0,
+       {{0, 0}, {35, 1}, {274, 4}},
+       {{0, 0}, {0, 0}, {35, 1}, {274, 4}, {300, 4}}},
+      {"death lines only",
+       std::nullopt,
+       std::nullopt,
+       2,
+       0,
+       {{104, 1}, {224, 2}},
+       {{0, 0}, {104, 1}, {224, 2}, {300, 2}}},
+      {"joined late, already at 10",
+       12,
+       10,
+       12,
+       98,
+       {{98, 10}, {200, 12}},
+       {{98, 10}, {98, 10}, {200, 12}, {300, 12}}},
+      {"never changed", 7, 7, 0, 50, {}, {{50, 7}, {300, 7}}},
+      {"times out of range",
+       1,
+       0,
+       1,
+       -5,
+       {{-3, 0}, {400, 1}},
+       {{0, 0}, {0, 0}, {300, 1}, {300, 1}}},
+  };
+  for (const Case& c : cases) {
+    stats::Player p;
+    p.frags = c.frags;
+    p.firstFrags = c.firstFrags;
+    p.obituaryFrags = c.obituaryFrags;
+    p.joinTime = c.join;
+    p.timeline = c.timeline;
+    std::vector<std::pair<double, int>> steps;
+    ForEachFragStep(p, 300, [&steps](double t, int f) { steps.emplace_back(t, f); });
+    EXPECT_EQ(steps, c.steps) << c.what;
+  }
+}
+
+// The numbers of the time graph's end labels, by the name each follows.
+std::map<Text, int> EndLabels(const Text& svg) {
+  std::map<Text, int> out;
+  for (std::size_t at = svg.find(" frags</title>"); at != Text::npos;
+       at = svg.find(" frags</title>", at + 1)) {
+    const std::size_t open = svg.rfind("<title>", at) + 7;
+    const Text tip = svg.substr(open, at - open);
+    const std::size_t colon = tip.rfind(": ");
+    out[tip.substr(0, colon)] = std::stoi(tip.substr(colon + 2));
+  }
+  return out;
+}
+
+TEST(Graphs, ASeriesLineEndsAtTheCombinedFrags) {
+  const cli::AnalyzerRequest r = Request(" /c: /gt");
+  const stats::Match m = fixture::AsShown(fixture::RichMatch(true, false), r);
+  ASSERT_GT(m.demos.size(), 1u);
+  const Text svg = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
+  const std::map<Text, int> ends = EndLabels(svg);
+  std::size_t shown = 0;
+  for (int i : RankedPlayers(m.combined)) {
+    const stats::Player& p = m.combined.players[static_cast<std::size_t>(i)];
+    ++shown;
+    const auto it = ends.find(PlainText(p.name));
+    ASSERT_NE(it, ends.end()) << PlainText(p.name);
+    EXPECT_EQ(it->second, p.ShownFrags()) << PlainText(p.name);
+  }
+  EXPECT_EQ(ends.size(), shown);
+  // Each demo's start is marked with its name.
+  for (const stats::Demo& d : m.demos) {
+    const Text stem = d.file.substr(d.file.find_last_of('/') + 1);
+    EXPECT_TRUE(Has(svg, stem.substr(0, stem.rfind('.')) + ": ")) << stem;
+  }
+}
+
+TEST(Graphs, FragTicksAreWholeNumbers) {
+  fixture::SectionBuilder b;
+  b.s.duration = 60;
+  const int a = b.Add("Ann", 0, 0);
+  b.Add("Bob", 0, 0);
+  stats::Section one = b.s;
+  b.Kill(a, 1, "axe", 10);
+  const stats::Section two = b.s;
+  for (const stats::Section& s : {stats::Section{}, one, two}) {
+    const stats::Match m = fixture::OneSection(s);
+    const Text svg = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
+    // The frag axis' labels: right-aligned, at size 11.
+    const Text mark = "text-anchor=\"end\" font-size=\"11\">";
+    std::size_t ticks = 0;
+    for (std::size_t at = svg.find(mark); at != Text::npos; at = svg.find(mark, at + 1)) {
+      const Text label = svg.substr(at + mark.size(), svg.find('<', at) - at - mark.size());
+      EXPECT_EQ(label.find('.'), Text::npos) << label;
+      ++ticks;
+    }
+    EXPECT_GE(ticks, 2u);
+  }
+}
+
+TEST(Graphs, LongNamesAreShortenedWithTheWholeNameInTheirTip) {
+  fixture::SectionBuilder b;
+  b.s.duration = 60;
+  const Text longName = "The Unbelievably Long Name Of A Clan Member";
+  const int a = b.Add(longName, 0, 0);
+  b.Add("Bo", 0, 0);
+  b.Kill(a, 1, "axe", 10);
+  const stats::Match m = fixture::OneSection(b.s);
+  for (const Text& svg : {WaysGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "w"),
+                          TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t")}) {
+    const std::size_t tip = svg.find("<text");
+    ASSERT_NE(tip, Text::npos);
+    EXPECT_TRUE(Has(svg, "<title>" + longName)) << svg.substr(0, 400);
+    EXPECT_TRUE(Has(svg, "...</text>") || Has(svg, "... 1</text>"));
+    EXPECT_TRUE(Has(svg, ">Bo")) << "a short name is whole";
+  }
+}
+
+TEST(ResultPage, ThePodiumShowsEveryoneTiedForAPlace) {
+  struct Case {
+    std::vector<int> frags;
+    std::size_t places;
+  };
+  const Case cases[] = {{{9, 7, 5, 5, 1}, 4}, {{9, 9, 9, 9}, 4}, {{9, 7, 5, 1}, 3}, {{3, 3}, 2}};
+  for (const Case& c : cases) {
+    fixture::SectionBuilder b;
+    for (std::size_t i = 0; i < c.frags.size(); ++i) {
+      const int who = b.Add("P" + std::to_string(i), 0, 0);
+      b.Score(who, 10, c.frags[i]);
+      b.s.players[static_cast<std::size_t>(who)].kills = c.frags[i];
+    }
+    const stats::Match m = fixture::OneSection(b.s);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
+    const std::size_t from = page.find("<ol class=\"podium\""), to = page.find("</ol>", from);
+    EXPECT_EQ(Count(page.substr(from, to - from), "<li class=\"p"), c.places);
+  }
 }
 
 TEST(ConsolePage, TellsTheKindsApartAndShowsTheAlternateFont) {

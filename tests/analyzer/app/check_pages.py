@@ -249,7 +249,11 @@ REAL = [
     ("qw28-dm-2players-start.qwd", ["Mongoose"]),
     ("q2-34-duel-q2rdm2.dm2", ["q2rdm2"]),
     ("q2-34-dm-3bots.dm2", []),
+    ("nq15-ctf-ctf1-16players.dem", ["ctf1", "cad man"]),
 ]
+
+# Two real demos as the two halves of one match: a series, its graphs running on across both.
+SERIES = [("final1.dem", "nq15-dm-9players-dm6.dem"), ("final2.dem", "nq15-dm-12players-dm6.dem")]
 
 
 def analyzer_runs(a, out, config):
@@ -259,13 +263,19 @@ def analyzer_runs(a, out, config):
     demos = [("hostile", None, [HOSTILE, 'The <b>Dark</b> & "co"', HOSTILE_TITLE])]
     if a.demos and os.path.isdir(a.demos):
         demos += [(name, os.path.join(a.demos, name), texts) for name, texts in REAL]
+        demos.append(("series", [os.path.join(a.demos, s) for _, s in SERIES],
+                      ["All maps", "2 demos together"]))
     else:
         print(f"no real demos at {a.demos}: the hand-built and hostile ones only")
     for name, source, texts in demos:
         folder = os.path.join(out, "program-" + name.replace(".", "-"))
         os.makedirs(folder)
         demo = os.path.join(folder, name if source else "hostile.dem")
-        if source:
+        if isinstance(source, list):
+            for (copy, _), real in zip(SERIES, source):
+                shutil.copyfile(real, os.path.join(folder, copy))
+            demo = os.path.join(folder, SERIES[0][0])
+        elif source:
             shutil.copyfile(source, demo)
         else:
             hostile_demo(demo)
@@ -311,6 +321,8 @@ def main():
         ("series", "series", f" /h /w /b1 /c:{config} /lh /gkt+"),
         ("single", "single", f" /h /nz /b3 /c:{config} /gkt+"),
         ("bars", "single", f" /h /nc /b2 /c:{config} /t3 /gk+"),
+        # 50 players: the big kill chart and the graphs at their largest
+        ("crowd", "crowd", f" /h /b1 /c:{config} /gkt+"),
     ]
     checks = []
     for stem, kind, tokens in runs:
@@ -320,7 +332,7 @@ def main():
             continue
         for path in r.stdout.split():
             # A graph's names are in its labels, which the DOM text holds as well.
-            texts = [HOSTILE]
+            texts = [HOSTILE] if kind != "crowd" else []
             if path.endswith(".html"):
                 texts.append(HOSTILE_TITLE)
             if path.endswith(f"{stem}.html"):

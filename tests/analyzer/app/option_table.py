@@ -48,8 +48,9 @@ CASES = [
     (" /c: /lh", "built", {"-console.html": (['class="l-chat"', ESCAPED], ["<i>all"])}),
     (" /c:", "both", {}),
 ]
-# Rows of the scoreboard a case must show, where it says.
-ROWS = {(" /h /c: /t3", "real"): 3}
+# Rows of the scoreboard a case must show, where it says: with /t3 the real demo's best three
+# (50, 6 and 5 frags) and the two more who also have 5.
+ROWS = {(" /h /c: /t3", "real"): 5}
 
 
 def main():

@@ -32,6 +32,18 @@ TEST(ParseConfig, ThemeTakesAutoLightOrDarkAndNotesAnythingElse) {
   }
 }
 
+TEST(ParseConfig, AnEmptyTitleKeepsTheDefaultHeading) {
+  const std::tuple<Text, Text> cases[] = {
+      {"title =\n", cli::AnalyzerConfig{}.title},
+      {"title =    \n", cli::AnalyzerConfig{}.title},
+      {"title = Cup\ntitle =\n", "Cup"},
+      {"title = Cup\n", "Cup"},
+  };
+  for (const auto& [contents, title] : cases) {
+    EXPECT_EQ(cli::ParseConfig(contents, "k.cfg").title, title) << contents;
+  }
+}
+
 TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
   const cli::AnalyzerConfig c = cli::ParseConfig("", "k.cfg");
   EXPECT_EQ(c.title, cli::AnalyzerConfig{}.title);

@@ -64,6 +64,49 @@ TEST(Combine, JoinsPlayersByNameAndAliasAcrossDemos) {
   EXPECT_EQ(c.players[2].ShownFrags(), 1);
 }
 
+// The run's frags-over-time line goes on from what each player had at the end of the demos
+// before, from when they first joined.
+TEST(Combine, TimelinesRunOnAcrossTheDemosFromTheFirstJoin) {
+  Demo one, two;
+  Section a;
+  a.duration = 100;
+  a.players = {Make("Ranger", 3, 0, 0), Make("Old", 2, 0, 0)};
+  a.players[0].timeline = {{0, 0}, {40, 3}};
+  a.players[1].joinTime = 20;
+  a.players[1].timeline = {{20, 0}, {60, 2}};
+  Section b;
+  b.duration = 50;
+  b.players = {Make("New", 4, 0, 0), Make("Ranger", 1, 0, 0), Make("Bot", std::nullopt, 0, 0)};
+  b.players[0].timeline = {{0, 0}, {10, 4}};
+  b.players[1].timeline = {{0, 0}, {30, 1}};
+  b.players[2].joinTime = 15;
+  b.players[2].obituaryFrags = 2;
+  b.players[2].timeline = {{15, 1}, {25, 2}};
+  one.sections = {a};
+  two.sections = {b};
+  const Section c = Combine({one, two}, {{"Old", "New"}});
+  struct Case {
+    const char* name;
+    double join;
+    std::vector<std::pair<double, int>> line;
+  };
+  const Case cases[] = {
+      {"Ranger", 0, {{0, 0}, {40, 3}, {100, 3}, {130, 4}}},
+      {"New", 20, {{20, 0}, {60, 2}, {100, 2}, {110, 6}}},
+      {"Bot", 115, {{115, 1}, {125, 2}}},
+  };
+  for (const Case& k : cases) {
+    const auto it = std::find_if(c.players.begin(), c.players.end(),
+                                 [&](const Player& p) { return p.name == k.name; });
+    ASSERT_NE(it, c.players.end()) << k.name;
+    EXPECT_DOUBLE_EQ(it->joinTime, k.join) << k.name;
+    std::vector<std::pair<double, int>> line;
+    for (const FragPoint& f : it->timeline) line.emplace_back(f.time, f.frags);
+    EXPECT_EQ(line, k.line) << k.name;
+    EXPECT_EQ(line.back().second, it->ShownFrags()) << k.name;
+  }
+}
+
 TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
   Section s;
   s.players = {Make("Spectator", 0, 0, 0), Make("Low", 1, 1, 5), Make("High", 9, 9, 1),
@@ -86,6 +129,16 @@ TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
   EXPECT_EQ(top.players[0].victims, (std::vector<int>{0, 4}));
   EXPECT_EQ(top.teams[0].members, (std::vector<int>{0, 1}));
   EXPECT_EQ(ShownPlayers(s, true, 0).players.size(), 0u);
+}
+
+TEST(ShownPlayers, APlayerLevelWithTheLastOneInIsKept) {
+  Section s;
+  s.players = {Make("A", 9, 9, 0), Make("B", 5, 5, 0), Make("C", 5, 5, 0), Make("D", 5, 5, 0),
+               Make("E", 2, 2, 0)};
+  const std::tuple<int, std::size_t> cases[] = {{1, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 5}, {9, 5}};
+  for (const auto& [top, shown] : cases) {
+    EXPECT_EQ(ShownPlayers(s, false, top).players.size(), shown) << "top " << top;
+  }
 }
 
 }  // namespace

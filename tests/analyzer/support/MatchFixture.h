@@ -233,6 +233,36 @@ inline stats::Match RichMatch(bool series, bool hostile = true) {
 }
 
 // A match of one demo of one section.
+// A crowded public server: `count` players, names of many lengths, kills spread unevenly over
+// the match and the weapons, for the kill chart and the graphs at their largest.
+inline stats::Section CrowdSection(int count) {
+  static const char* const kWeapons[] = {"rocket launcher",  "super shotgun", "lightning gun",
+                                         "grenade launcher", "nailgun",       "axe"};
+  static const char* const kParts[] = {"Ranger", "xX_",    "Quad", "Grunt",    "Deathknight",
+                                       "Zombie", "[Clan]", "Vore", "Shambler", "_Xx"};
+  SectionBuilder b;
+  b.s.map = "dm3";
+  b.s.title = "The Abandoned Base";
+  b.s.deathmatch = true;
+  b.s.duration = 1200;
+  for (int i = 0; i < count; ++i) {
+    Text name = kParts[i % 10];
+    for (int k = 0; k < i % 4; ++k) name += kParts[(i * 7 + k) % 10];
+    b.Add(name + std::to_string(i), i % 14, (i * 5) % 14);
+  }
+  // A fixed sequence: every player kills someone, the first ones most.
+  unsigned seed = 12345;
+  for (int n = 0; n < count * 12; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    const int killer = static_cast<int>((seed >> 8) % static_cast<unsigned>(count)) *
+                       static_cast<int>((seed >> 20) % 3 + 1) % count;
+    const int victim =
+        (killer + 1 + static_cast<int>((seed >> 4) % static_cast<unsigned>(count - 1))) % count;
+    b.Kill(killer, victim, kWeapons[(seed >> 12) % 6], 1200.0 * n / (count * 12));
+  }
+  return b.s;
+}
+
 inline stats::Match OneSection(const stats::Section& s) {
   stats::Demo d;
   d.file = "/d/x.dem";
