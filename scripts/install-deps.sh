@@ -11,8 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # the window layer
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev fonts-liberation
-  # Windows cross build of the Qt-free layers, its tests under wine
-  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+  # Windows cross build, its tests under wine (with wine's own fonts); our Qt for Windows is
+  # built from Debian's qt6-base source with Ninja (scripts/qt-windows.sh)
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine ninja-build unzip
   # end-to-end tests and screenshots on a virtual display; python3 also checks the committed
   # pixel pictures against the script that draws them
   xvfb xauth xdotool x11-utils imagemagick python3

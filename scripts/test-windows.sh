@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free layers for Windows and runs all their tests under wine, headless:
-# no display, no input, a wine prefix of its own inside the build folder. Exits with CTest's
-# status.
+# Cross-builds the whole program for Windows (with our Qt for Windows, built first when the
+# cache lacks it: scripts/qt-windows.sh), packs the zip, and runs all the tests under wine:
+# the unit and window tests headless (no display, no input) in a wine prefix of its own inside
+# the build folder, the end-to-end and zip tests on their own Xvfb and fresh prefixes. Exits
+# with CTest's status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,31 +11,27 @@ source scripts/jobs.sh
 build=build/windows
 jobs=$KELBO_JOBS
 
-cmake --preset windows
-cmake --build "$build" -j"$jobs"
-
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
-# No Mono or Gecko download prompts, no window drivers: these are console programs.
+# No Mono or Gecko download prompts, no window drivers: the unit tests are console programs and
+# the window tests draw off screen. The tests that show real windows set their own.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winex11.drv,winewayland.drv="
 unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$WINEPREFIX"
 
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 
-# One server for the whole run: an auto-started one lingers after each program and keeps
-# CTest's output pipe open for seconds per test, and programs starting together on a fresh
-# prefix race to start it (see cmake/wine-test.sh).
-wineserver -p </dev/null
-# Start the session's own processes (and create the prefix the first time) now, with their
-# output going nowhere: started by the first test program instead, they would inherit and hold
-# open the pipe CTest reads that program's output from.
+# One server for the whole run, the build's picture tool included: an auto-started one lingers
+# after each program and keeps CTest's output pipe open for seconds per test, and programs
+# starting together on a fresh prefix race to start it (see cmake/wine-test.sh). The session's
+# own processes start now too, their output going nowhere: started by the first test program
+# instead, they would inherit and hold open the pipe CTest reads that program's output from.
 [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the wine prefix in $WINEPREFIX"
-timeout 240 wineboot --init </dev/null >/dev/null 2>&1 || {
-  echo "Starting wine failed or took too long" >&2
-  exit 1
-}
+bash scripts/wine-prefix.sh "$WINEPREFIX"
+
+cmake --preset windows
+cmake --build "$build" -j"$jobs"
+(cd "$build" && cpack -G ZIP >/dev/null)
 
 # Each test runs once; only a run that lost wine's server race is started again, by
 # cmake/wine-test.sh.

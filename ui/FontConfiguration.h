@@ -8,7 +8,8 @@ namespace kelbo {
 // made, at idle priority until Wait is called. That reading is about a third of the program's
 // start-up and only the first face a window loads needs it, so the toolkit connects to the
 // display meanwhile. Wait before the first face is loaded: the toolkit's own call would not
-// wait for this one, it would read everything once more.
+// wait for this one, it would read everything once more. Only fontconfig's systems need this
+// (FontConfiguration_posix.cpp); on Windows it does nothing (FontConfiguration_win32.cpp).
 class FontConfigurationReader final {
  public:
   FontConfigurationReader();

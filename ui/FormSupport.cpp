@@ -1,5 +1,7 @@
 #include "FormSupport.h"
 
+#include "WindowFrame.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,11 +17,14 @@
 namespace kelbo {
 
 void SetTitleBarButtons(QWidget* window, bool maximizeBox) {
+  // Every window has a fixed frame: on Windows the hint gives the thin frame that cannot be
+  // dragged (Qt's default there is a resizable one); X11 goes by the fixed size instead.
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint;
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
   if (maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
   window->setWindowFlags(flags);
+  if (maximizeBox) AddMaximizeBox(window);
 }
 
 void KeyboardReturn::Note(const QWidget* taker) {
@@ -74,14 +79,13 @@ void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QSize size = window->frameGeometry().size();
+  const QMargins frame = ExpectedFrame(window);
+  const QSize size = window->size().grownBy(frame);
   const int left = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
   const int top = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
   // As move() does for a made window; for one not made yet it would have the frame go there
   // once the window manager has framed it, a place different by the frame.
-  window->setGeometry(
-      QRect(QPoint(left, top) + window->geometry().topLeft() - window->frameGeometry().topLeft(),
-            window->size()));
+  window->setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), window->size()));
 }
 
 void CentreAtFirstShowing(QWidget* window, bool& placed) {

@@ -77,8 +77,8 @@ class MainFaceWhileBuilding final {
 void FitWidthToText(QLabel* label);
 
 // Puts a window in the middle of the screen it is on, never left of or above the screen's
-// top-left corner. The window's client area goes where its frame, as known now, puts it: a
-// window whose native window is not made yet has no frame.
+// top-left corner. The window's client area goes where its frame, as known now, puts it: under
+// X11 a window whose native window is not made yet has no frame (see WindowFrame.h).
 void CentreOnScreen(QWidget* window);
 
 // Centres the window at its first showing only; later showings keep the place it was left at.

@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "settings/Settings.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ namespace kelbo {
 // analyzer and the settings store read and write them.
 inline QString FromText(const Text& text) { return QString::fromLocal8Bit(text); }
 inline Text ToText(const QString& text) { return text.toLocal8Bit().toStdString(); }
+// A path from one of Qt's dialogs in the system's own form: Qt hands back '/' on Windows too,
+// where the analyzer's command line and the stored settings are written with '\'.
+inline QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+inline Text PathToText(const QString& path) { return ToText(NativePath(path)); }
 
 // What a file-open dialog is asked to show.
 struct FileDialogRequest {

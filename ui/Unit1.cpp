@@ -128,7 +128,7 @@ void TForm1::SpeedButton3Click() {
       if (!answer) return std::nullopt;
       demoFilterIndex_ = answer->filterIndex;
       DemoSelection selection;
-      for (const QString& file : answer->files) selection.names.push_back(ToText(file));
+      for (const QString& file : answer->files) selection.names.push_back(PathToText(file));
       return selection;
     });
   });
@@ -166,7 +166,7 @@ void TForm1::Button1Click() {
       dialog.accept = FileDialogRequest::Accept::AnyFile;
       std::optional<FileDialogAnswer> answer = services_.fileDialogs->Open(dialog);
       if (!answer || answer->files.isEmpty()) return std::nullopt;
-      return ToText(answer->files.first());
+      return PathToText(answer->files.first());
     });
   });
 }

@@ -61,7 +61,7 @@ void TForm2::Button3Click() {
     dialog.accept = FileDialogRequest::Accept::AnyFile;
     std::optional<FileDialogAnswer> answer = services_.fileDialogs->Open(dialog);
     if (!answer || answer->files.isEmpty()) return;
-    openDialog1FileName_ = answer->files.first();
+    openDialog1FileName_ = NativePath(answer->files.first());
     ui_->Edit1->setText(openDialog1FileName_);
   });
 }

@@ -31,9 +31,12 @@ failures=0
 check() {
   rm -f "$COUNT"
   set +e
-  out=$(RACE=$1 SAY=$2 STATUS=$3 bash "$wrapper" prog.exe --flag 2>/dev/null)
+  out=$(RACE=$1 SAY=$2 STATUS=$3 bash "$wrapper" prog.exe --flag 2>"$work/err")
   status=$?
   set -e
+  # What the program wrote to either stream, without the wrapper's own words about retrying.
+  err=$(grep -v '^wine-test: ' "$work/err" || true)
+  if [ -n "$err" ]; then out=${out:+$out$'\n'}$err; fi
   runs=$(cat "$COUNT")
   if [ "$runs" != "$4" ] || [ "$status" != "$5" ] || [ "$out" != "$6" ]; then
     echo "races=$1 say='$2' status=$3: $runs runs, status $status, output '$out';" \

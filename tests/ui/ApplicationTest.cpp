@@ -12,10 +12,12 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace kelbo;
@@ -134,8 +136,9 @@ class ApplicationTest final : public WatchedTest {
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QByteArray>("wayland");
     QTest::addColumn<bool>("complains");
-    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << true;
-    QTest::newRow("all empty") << QByteArray("") << QByteArray("") << QByteArray("") << true;
+    // Windows always has its desktop: nothing to complain of there.
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << !kWindows;
+    QTest::newRow("all empty") << QByteArray("") << QByteArray("") << QByteArray("") << !kWindows;
     QTest::newRow("X11") << QByteArray() << QByteArray(":0") << QByteArray() << false;
     QTest::newRow("Wayland") << QByteArray() << QByteArray() << QByteArray("wayland-0") << false;
     QTest::newRow("platform chosen")
@@ -220,6 +223,11 @@ class ApplicationTest final : public WatchedTest {
   // The program keeps nothing but its two settings: the file dialog's own memory of folders
   // and views lives only as long as the program.
   void FileDialogLeavesNothingInTheUsersFolder() {
+    if (kWindows) {
+      QSKIP(
+          "On Windows Qt's file dialog keeps its folders and views in the registry "
+          "(HKCU\\Software\\QtProject), where no settings path can move them");
+    }
     const QString qtOwn =
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
     QVERIFY(qtOwn.contains(QLatin1String(".home")));
@@ -234,10 +242,15 @@ class ApplicationTest final : public WatchedTest {
   }
 
   // The program file dialog shows its one entry by name and lists kelbo1.exe in any case.
+  // Windows' file names ignore case: there the folder holds one of the two.
   void ProgramDialogListsTheAnalyzerOnly() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(MakeFiles(dir, {"kelbo1.exe", "KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"}));
+    const QStringList analyzers =
+        kWindows ? QStringList{QStringLiteral("KELBO1.EXE")}
+                 : QStringList{QStringLiteral("KELBO1.EXE"), QStringLiteral("kelbo1.exe")};
+    QVERIFY(kWindows ? MakeFiles(dir, {"KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"})
+                     : MakeFiles(dir, {"kelbo1.exe", "KELBO1.EXE", "kelbo2.exe", "kelbo1.cfg"}));
     FakeFileDialogs fakes;
     FakeMessageBoxes boxes;
     Services services;
@@ -249,14 +262,18 @@ class ApplicationTest final : public WatchedTest {
     FileDialogRequest request = fakes.requests.at(0);
     request.initialName = dir.filePath(QStringLiteral("kelbo1.exe"));
     FileDialogDriver driver;
-    driver.listedAtLeast = 2;
+    driver.listedAtLeast = static_cast<int>(analyzers.size());
     // A name that does not exist is accepted.
     driver.typed = QStringLiteral("missing.exe");
     const std::optional<FileDialogAnswer> answer = driver.Open(request);
     QCOMPARE(driver.entries, QStringList{QStringLiteral("Kelbo Program File (kelbo1.exe)")});
     driver.listed.sort();
-    QCOMPARE(driver.listed,
-             (QStringList{QStringLiteral("KELBO1.EXE"), QStringLiteral("kelbo1.exe")}));
+    // Windows' dialog may show the one file in the case it was asked for by.
+    if (kWindows) {
+      QCOMPARE(driver.listed.join(u'|').toLower(), analyzers.join(u'|').toLower());
+    } else {
+      QCOMPARE(driver.listed, analyzers);
+    }
     QVERIFY(answer);
     QCOMPARE(answer->files, QStringList{dir.filePath(QStringLiteral("missing.exe"))});
   }
@@ -308,8 +325,12 @@ class ApplicationTest final : public WatchedTest {
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form3->isVisible());
     QCOMPARE(QGuiApplication::font(), standard);
+    // The bar's two; on Windows Qt makes one more outside the bar, which the loop checks too.
     const auto menus = Form1->findChildren<QMenu*>();
-    QCOMPARE(menus.size(), 2);
+    const auto inBar = std::count_if(menus.begin(), menus.end(), [](const QMenu* menu) {
+      return Form1->menuBar()->actions().contains(menu->menuAction());
+    });
+    QCOMPARE(inBar, 2);
     for (const QMenu* menu : menus) QCOMPARE(menu->font(), QApplication::font(menu));
     QVERIFY(!App().IsQuitting());
     bool aboutShown = false;

@@ -1,7 +1,7 @@
 # The program's own arguments, with no display at all: --help and --version answer before Qt
 # starts, and anything else is refused with status 2 before the missing display is noticed.
 #
-# -DPROGRAM= -DVERSION=
+# -DPROGRAM= -DVERSION= [-DEMULATOR=, what runs a cross-built PROGRAM]
 cmake_minimum_required(VERSION 3.25)
 
 # Each case: name | arguments (comma-separated) | status | text standard output begins with |
@@ -21,9 +21,12 @@ foreach(case IN LISTS cases)
   list(GET fields 3 want_out)
   list(GET fields 4 want_err)
   string(REPLACE "," ";" arguments "${arguments}")
-  execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${PROGRAM}"
+  execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ${EMULATOR} "${PROGRAM}"
                           ${arguments}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # A Windows program's text output ends its lines with a carriage return and a line feed.
+  string(REPLACE "\r\n" "\n" out "${out}")
+  string(REPLACE "\r\n" "\n" err "${err}")
   string(LENGTH "${want_out}" length)
   string(SUBSTRING "${out}" 0 ${length} out_start)
   set(wrong "")

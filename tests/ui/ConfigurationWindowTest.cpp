@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 
 using namespace kelbo;
@@ -88,13 +89,13 @@ class ConfigurationWindowTest final : public WatchedTest {
 
     w.dialogs.Confirm({QStringLiteral("/games/kelbo/kelbo1.exe")});
     w.In2<QPushButton>("Button3")->click();
-    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/games/kelbo/kelbo1.exe"));
+    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), OnThisSystemQ("/games/kelbo/kelbo1.exe"));
     QVERIFY(w.In2<QPushButton>("Button1")->isEnabled());
 
     w.dialogs.Cancel();
     w.In2<QPushButton>("Button3")->click();
-    QCOMPARE(w.dialogs.requests.at(2).initialName, QStringLiteral("/games/kelbo/kelbo1.exe"));
-    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/games/kelbo/kelbo1.exe"));
+    QCOMPARE(w.dialogs.requests.at(2).initialName, OnThisSystemQ("/games/kelbo/kelbo1.exe"));
+    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), OnThisSystemQ("/games/kelbo/kelbo1.exe"));
     QVERIFY(w.In2<QPushButton>("Button1")->isEnabled());
   }
 
@@ -108,13 +109,13 @@ class ConfigurationWindowTest final : public WatchedTest {
     QVERIFY(ran);
     QVERIFY(!w.form2->isVisible());
     QCOMPARE(w.stores.size(), std::size_t(1));
-    QCOMPARE(w.stores[0].first, Text("/games/kelbo/kelbo1.exe"));
+    QCOMPARE(w.stores[0].first, OnThisSystem("/games/kelbo/kelbo1.exe"));
     // The double's config name rule marks that the dialog's file name was its input.
-    QCOMPARE(w.stores[0].second, Text("/games/kelbo/kelbo1.exe.cfg"));
+    QCOMPARE(w.stores[0].second, OnThisSystem("/games/kelbo/kelbo1.exe.cfg"));
 
     // The next showing keeps the path, and OK without Browse stores it again.
     ShowAndRun(w, [&] {
-      QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/games/kelbo/kelbo1.exe"));
+      QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), OnThisSystemQ("/games/kelbo/kelbo1.exe"));
       w.In2<QPushButton>("Button1")->click();
     });
     QCOMPARE(w.stores.size(), std::size_t(2));
@@ -222,14 +223,50 @@ class ConfigurationWindowTest final : public WatchedTest {
     });
     QVERIFY(!shownAfter);
     QVERIFY(w.stores.empty());
-    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), QStringLiteral("/k/kelbo1.exe"));
+    QCOMPARE(w.In2<QLineEdit>("Edit1")->text(), OnThisSystemQ("/k/kelbo1.exe"));
   }
 
-  // With the real store: what OK writes is what the next load reads, in this test's own hive.
-  void OkStoresIntoTheHive() {
-    QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QLatin1String(".home")));
-    QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") +
-                  QStringLiteral("/kelbo-dravlon/HKEY_CURRENT_USER.reg"));
+  // With the real store: what OK writes is what the next load reads, in this test's own store
+  // (a hive file of its own; on Windows, the test prefix's registry). Qt's dialog hands back
+  // '/' on every system; what is stored is in the system's own form, the configuration file in
+  // the chosen program's folder.
+  void OkStoresIntoTheStore_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("config");
+    if (kWindows) {
+      QTest::newRow("forward slashes")
+          << QStringLiteral("Z:/dir/kelbo1.exe") << QByteArray("Z:\\dir\\kelbo1.exe")
+          << QByteArray("Z:\\dir\\kelbo1.cfg");
+      QTest::newRow("backslashes")
+          << QStringLiteral("C:\\Kelbo Games\\kelbo1.exe")
+          << QByteArray("C:\\Kelbo Games\\kelbo1.exe") << QByteArray("C:\\Kelbo Games\\kelbo1.cfg");
+      QTest::newRow("mixed") << QStringLiteral("C:/a\\b/kelbo1.exe")
+                             << QByteArray("C:\\a\\b\\kelbo1.exe")
+                             << QByteArray("C:\\a\\b\\kelbo1.cfg");
+    } else {
+      QTest::newRow("slashes") << QStringLiteral("/opt/Kelbo Games/kelbo1.exe")
+                               << QByteArray("/opt/Kelbo Games/kelbo1.exe")
+                               << QByteArray("/opt/Kelbo Games/kelbo1.cfg");
+      // A backslash is an ordinary character of a POSIX file name, not a folder's end.
+      QTest::newRow("backslash in a name")
+          << QStringLiteral("/opt/a\\b/kelbo1.exe") << QByteArray("/opt/a\\b/kelbo1.exe")
+          << QByteArray("/opt/a\\b/kelbo1.cfg");
+    }
+  }
+  void OkStoresIntoTheStore() {
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, config);
+    if (kWindows) {
+      QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kelbo Dravlon"),
+                QSettings::NativeFormat)
+          .clear();
+    } else {
+      QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QLatin1String(".home")));
+      QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                    QStringLiteral("/kelbo-dravlon/HKEY_CURRENT_USER.reg"));
+    }
     FakeFileDialogs dialogs;
     FakeMessageBoxes boxes;
     Services services;
@@ -239,10 +276,10 @@ class ConfigurationWindowTest final : public WatchedTest {
     services.MakeConfigFileName = kelbo::MakeConfigFileName;
     TForm2 form(services);
     int showings = 0;
-    Text path;
-    Text config;
-    dialogs.Confirm({QStringLiteral("/opt/Kelbo Games/kelbo1.exe")});
-    const bool loaded = kelbo::LoadSettings(path, config, [&] {
+    Text storedPath;
+    Text storedConfig;
+    dialogs.Confirm({chosen});
+    const bool loaded = kelbo::LoadSettings(storedPath, storedConfig, [&] {
       ++showings;
       WhenModal(&form, [&] {
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
@@ -253,8 +290,8 @@ class ConfigurationWindowTest final : public WatchedTest {
     });
     QVERIFY(loaded);
     QCOMPARE(showings, 1);
-    QCOMPARE(path, Text("/opt/Kelbo Games/kelbo1.exe"));
-    QCOMPARE(config, Text("/opt/Kelbo Games/kelbo1.cfg"));
+    QCOMPARE(storedPath, path.toStdString());
+    QCOMPARE(storedConfig, config.toStdString());
     QVERIFY(boxes.shown.empty());
   }
 

@@ -370,14 +370,14 @@ class MainWindowTest final : public WatchedTest {
 
     w.dialogs.Confirm({QStringLiteral("/demos/b.qwd"), QStringLiteral("/demos/a.qwd")}, 1);
     QMetaObject::invokeMethod(w.form1.get(), "SpeedButton3Click");
-    QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), Text("/demos/b.qwd"));
+    QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), OnThisSystem("/demos/b.qwd"));
     QVERIFY(w.In1<QToolButton>("SpeedButton1")->isEnabled());
 
     w.dialogs.Cancel();
     QMetaObject::invokeMethod(w.form1.get(), "SpeedButton3Click");
     QCOMPARE(w.dialogs.requests[2].filterIndex, 1);
-    QCOMPARE(w.dialogs.requests[2].initialName, QStringLiteral("/demos/b.qwd"));
-    QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), Text("/demos/b.qwd"));
+    QCOMPARE(w.dialogs.requests[2].initialName, OnThisSystemQ("/demos/b.qwd"));
+    QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), OnThisSystem("/demos/b.qwd"));
     QVERIFY(w.In1<QToolButton>("SpeedButton1")->isEnabled());
   }
 
@@ -389,10 +389,42 @@ class MainWindowTest final : public WatchedTest {
     QCOMPARE(w.loadCalls, 1);
     QCOMPARE(w.starts.size(), std::size_t(1));
     QCOMPARE(w.starts[0].program, w.storedPath);
-    QVERIFY(w.starts[0].commandLine.rfind(w.storedPath + " /demos/my demo.dem", 0) == 0);
+    QVERIFY(w.starts[0].commandLine.rfind(w.storedPath + " " + OnThisSystem("/demos/my demo.dem"),
+                                          0) == 0);
     QCOMPARE(w.form1->Request().options, OptionSet());
     QCOMPARE(MirrorMismatch(w), QString());
     QVERIFY(w.boxes.shown.empty());
+  }
+
+  // Qt's dialogs hand back '/' on every system; the analyzer gets the demo in the system's own
+  // form, as typed into a Windows command line.
+  void PutsTheDemoOnTheCommandLineInTheSystemsForm_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("passed");
+    if (kWindows) {
+      QTest::newRow("forward slashes")
+          << QStringLiteral("C:/kd/duel1.dem") << QByteArray("C:\\kd\\duel1.dem");
+      QTest::newRow("backslashes")
+          << QStringLiteral("C:\\kd\\duel1.dem") << QByteArray("C:\\kd\\duel1.dem");
+      QTest::newRow("other drive, blank")
+          << QStringLiteral("Z:/my demos/e1m1.dem") << QByteArray("Z:\\my demos\\e1m1.dem");
+    } else {
+      QTest::newRow("slashes") << QStringLiteral("/kd/duel1.dem") << QByteArray("/kd/duel1.dem");
+      // A backslash is an ordinary character of a POSIX file name.
+      QTest::newRow("backslash in a name")
+          << QStringLiteral("/kd/a\\b.dem") << QByteArray("/kd/a\\b.dem");
+    }
+  }
+  void PutsTheDemoOnTheCommandLineInTheSystemsForm() {
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, passed);
+    Windows w;
+    OpenDemo(w, chosen);
+    QCOMPARE(w.form1->Request().options.OpenDialog1FileName(), passed.toStdString());
+    w.In1<QToolButton>("SpeedButton1")->click();
+    QCOMPARE(w.starts.size(), std::size_t(1));
+    const Text& line = w.starts[0].commandLine;
+    QVERIFY2(line.rfind(w.storedPath + " " + passed.toStdString(), 0) == 0, line.c_str());
   }
 
   void IgnoresInputQueuedDuringARun() {
@@ -570,11 +602,11 @@ class MainWindowTest final : public WatchedTest {
 
     w.dialogs.Confirm({QStringLiteral("/cfg/mine.cfg")});
     browse->click();
-    QCOMPARE(EditOf(w, 2)->text(), QStringLiteral("/cfg/mine.cfg"));
-    QCOMPARE(w.form1->Request().options.GetText(Field::Edit2), Text("/cfg/mine.cfg"));
+    QCOMPARE(EditOf(w, 2)->text(), OnThisSystemQ("/cfg/mine.cfg"));
+    QCOMPARE(w.form1->Request().options.GetText(Field::Edit2), OnThisSystem("/cfg/mine.cfg"));
     w.dialogs.Cancel();
     browse->click();
-    QCOMPARE(w.dialogs.requests.back().initialName, QStringLiteral("/cfg/mine.cfg"));
+    QCOMPARE(w.dialogs.requests.back().initialName, OnThisSystemQ("/cfg/mine.cfg"));
 
     w.In1<QToolButton>("SpeedButton2")->click();
     QVERIFY(!browse->isEnabled());

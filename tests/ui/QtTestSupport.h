@@ -3,15 +3,34 @@
 #include "ui/Application.h"
 #include "ui/Ports.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace kelbo::testing {
+
+// Whether the program runs on Windows, where paths use '\\', file names ignore case and there
+// is always a display.
+#ifdef Q_OS_WIN
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// A path written with '/', as this system writes it: what the windows are to pass on when a
+// dialog hands back the '/' form (Qt's own on every system).
+inline Text OnThisSystem(Text path) {
+  if (kWindows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+inline QString OnThisSystemQ(const char* path) { return QString::fromLatin1(OnThisSystem(path)); }
 
 // Every Qt warning fails the test that caused it: uic connects handlers by their names, and a
 // misspelt one only warns.
@@ -92,6 +111,18 @@ class FakeMessageBoxes final : public MessageBoxes {
 
 }  // namespace kelbo::testing
 
+namespace kelbo::testing {
+
+// The windows are laid out in Arial. Where the fonts at hand lack it (the offscreen platform
+// under wine reads only the font folder it is given) its metric twin stands in, as fontconfig
+// makes it do on Linux.
+inline void StandInForArial() {
+  if (!QFontDatabase::hasFamily(QStringLiteral("Arial")))
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+}  // namespace kelbo::testing
+
 // A test program whose application object is the program's own, so its error display and
 // quitting rules are the ones under test.
 #define KELBO_INIT_ART() Q_INIT_RESOURCE(kelbo)
@@ -99,6 +130,7 @@ class FakeMessageBoxes final : public MessageBoxes {
   int main(int argc, char** argv) {       \
     KELBO_INIT_ART();                     \
     kelbo::Application app(argc, argv);   \
+    kelbo::testing::StandInForArial();    \
     TestClass tc;                         \
     QTEST_SET_MAIN_SOURCE_PATH            \
     return QTest::qExec(&tc, argc, argv); \
