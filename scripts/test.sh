@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the format check, the Windows build of the Qt-free
-# layers under wine, every fuzzer for a few seconds, the Qt-free layers under sanitizers, then
-# the whole Linux build under CTest, whose summary closes the output. Installs what it needs
-# first.
+# Builds everything and runs every test: the format check, the whole Windows build under wine
+# (with our Qt for Windows, built once into a cache), every fuzzer for a few seconds, the
+# Qt-free layers under sanitizers, then the whole Linux build under CTest, whose summary closes
+# the output. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
