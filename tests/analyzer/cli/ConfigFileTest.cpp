@@ -50,19 +50,22 @@ TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
   EXPECT_TRUE(c.notes.empty());
 }
 
+// The file's text refused with exactly this message.
+void ExpectRefused(const Text& contents, const Text& message) {
+  try {
+    cli::ParseConfig(contents, "k.cfg");
+    ADD_FAILURE() << contents;
+  } catch (const cli::ConfigError& e) {
+    EXPECT_EQ(Text(e.what()), message);
+  }
+}
+
 TEST(ParseConfig, MalformedLinesNameTheirNumber) {
   const std::pair<Text, Text> cases[] = {
       {"title = a\njust words\n", "k.cfg, line 2: expected name = value"},
       {"= value\n", "k.cfg, line 1: the name is missing"},
   };
-  for (const auto& [contents, message] : cases) {
-    try {
-      cli::ParseConfig(contents, "k.cfg");
-      ADD_FAILURE() << contents;
-    } catch (const cli::ConfigError& e) {
-      EXPECT_EQ(Text(e.what()), message);
-    }
-  }
+  for (const auto& [contents, message] : cases) ExpectRefused(contents, message);
 }
 
 // The file read with probes of the real file system, as the program hands them in.
@@ -177,14 +180,7 @@ TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
       {"alias = => New\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
       {"alias = Old =>\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
   };
-  for (const auto& [contents, message] : cases) {
-    try {
-      cli::ParseConfig(contents, "k.cfg");
-      ADD_FAILURE() << contents;
-    } catch (const cli::ConfigError& e) {
-      EXPECT_EQ(Text(e.what()), message);
-    }
-  }
+  for (const auto& [contents, message] : cases) ExpectRefused(contents, message);
 }
 
 }  // namespace
