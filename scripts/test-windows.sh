@@ -29,6 +29,9 @@ trap stop_wineserver EXIT
 [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the wine prefix in $WINEPREFIX"
 bash scripts/wine-prefix.sh "$WINEPREFIX"
 
+# Our Qt for Windows first, in the open: on a fresh machine it builds for some minutes, and the
+# configure step that would otherwise build it keeps its output to itself.
+bash scripts/qt-windows.sh
 cmake --preset windows
 cmake --build "$build" -j"$jobs"
 (cd "$build" && cpack -G ZIP >/dev/null)
