@@ -445,8 +445,8 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
         "<figcaption><span class=\"swatch\" style=\"--c:"}) {
     EXPECT_TRUE(Has(page, text)) << text;
   }
-  // Two weapons, two small charts beside the big one.
-  EXPECT_EQ(Count(page, "<table class=\"matrix\">"), 3u);
+  // Two weapons, two small charts beside the big one (and the head to head, a matrix too).
+  EXPECT_EQ(Count(page, "killer \\ victim</td>"), 3u);
 }
 
 TEST(ResultPage, KillChartTotalsSayWhatTheyCount) {
