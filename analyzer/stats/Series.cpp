@@ -256,7 +256,8 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
     Player& p = section.players[k];
     remap(p.victims);
     for (const auto& [weapon, row] : p.victimsByWeapon) remap(row);
-    p.story.lastKillOf.clear();  // by the indexes before the choice; the rivals are chosen
+    // By the indexes before the choice, and no longer wanted: the rivals are chosen.
+    std::vector<std::uint32_t>().swap(p.story.lastKillOf);
   }
   section.players.resize(shown);
   for (Team& t : section.teams) {

@@ -137,6 +137,7 @@ void FindLead(Section& s) {
     since = t;
   }
   hold(end);
+  story.lead.shrink_to_fit();  // kept with the section until the reports are written
 }
 
 }  // namespace kelbo::stats
