@@ -136,9 +136,7 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   match.combined = stats::Combine(match.demos, aliases);
   // Each section shows the joined names too: one name and one colour per player in the run.
   for (stats::Demo& d : match.demos) {
-    for (stats::Section& s : d.sections) {
-      for (stats::Player& p : s.players) p.name = stats::JoinedName(p.name, aliases);
-    }
+    for (stats::Section& s : d.sections) stats::JoinNames(s, aliases);
   }
   return run;
 }

@@ -3,6 +3,7 @@
 #include "analyzer/render/DemoText.h"
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Shown.h"
+#include "analyzer/render/StoryText.h"
 #include "analyzer/stats/Clock.h"
 
 #include <algorithm>
@@ -376,19 +377,6 @@ Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   return svg.Finish();
 }
 
-void ForEachFragStep(const stats::Player& p, double end,
-                     const std::function<void(double, int)>& visit) {
-  const auto clampTime = [end](double t) { return std::isfinite(t) ? std::clamp(t, 0.0, end) : 0; };
-  const double join = clampTime(p.joinTime);
-  // What they had when they joined: the scoreboard's first value, or 0 where the death
-  // messages count.
-  visit(join, p.frags.has_value() ? p.firstFrags.value_or(0) : 0);
-  for (const stats::FragPoint& point : p.timeline) {
-    visit(std::max(join, clampTime(point.time)), point.frags);
-  }
-  visit(end, p.ShownFrags());
-}
-
 Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink) {
   const auto sections = PlayedSections(match);
@@ -454,7 +442,11 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                  std::min(maxLabel, TextWidth(l.name, labelSize, true)) +
                      TextWidth(" " + std::to_string(l.player->ShownFrags()), labelSize, true) + 30);
   }
-  const double left = 48, right = labelWidth, top = starts.size() > 1 ? 74 : 58, bottom = 40;
+  // The lead runs in a strip of its own below the time axis.
+  const std::vector<stats::LeadSpan>& lead =
+      source != nullptr ? source->story.lead : std::vector<stats::LeadSpan>{};
+  const double left = 48, right = labelWidth, top = starts.size() > 1 ? 74 : 58,
+               bottom = lead.empty() ? 40 : 62;
   const double rowGap = 16;
   // Tall enough for every end label one below the other.
   const double height =
@@ -474,6 +466,9 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                    std::to_string(l.player->ShownFrags()) + ".";
   }
   if (lines.empty()) description += " No frags to show.";
+  if (source != nullptr && !lines.empty()) {
+    description += " Lead: " + LeadSummary(source->story, PlainText) + ".";
+  }
 
   SvgWriter svg(mode, width, height, "time", title, description, sink);
   svg.WithText(
@@ -510,6 +505,27 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
                      {"x2", Num(left)},
                      {"y1", Num(top)},
                      {"y2", Num(top + plotH)}});
+  // Who was alone on the lead: a band in their colour for each stretch, named in its tip.
+  if (!lead.empty()) {
+    const double y = top + plotH + 30;
+    svg.WithText("text",
+                 {{"class", "muted"},
+                  {"x", Num(left - 8)},
+                  {"y", Num(y + 9)},
+                  {"text-anchor", "end"},
+                  {"font-size", "11"}},
+                 "lead");
+    for (const stats::LeadSpan& span : lead) {
+      const Text name = PlainText(span.leader);
+      svg.WithTip("rect",
+                  {{"x", Num(X(span.from))},
+                   {"y", Num(y)},
+                   {"width", Num(std::max(1.0, X(span.to) - X(span.from)))},
+                   {"height", "12"},
+                   {"fill", colours.Player(span.leader)}},
+                  name + " leads from " + stats::Clock(span.from) + " to " + stats::Clock(span.to));
+    }
+  }
   // Each map's start: a dashed line, a demo's a solid one; names that would run into the one
   // before take a second row.
   double rowEnds[2] = {0, 0};

@@ -3,6 +3,7 @@
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/stats/Match.h"
+#include "analyzer/stats/Storyline.h"
 
 #include <functional>
 #include <iosfwd>
@@ -30,11 +31,8 @@ std::vector<const stats::Section*> PlayedSections(const stats::Match& match);
 Text WaysGraphSvg(const stats::Match& match, const RunColours& colours, SvgWriter::Mode mode,
                   const Text& title, std::ostream* sink = nullptr);
 
-// A player's frags-over-time line, point by point without holding them: from when they joined,
-// at what they had then, through each change of their timeline (the scoreboard's, or the
-// death messages' where it gave none), to `end` at the frags shown. Times are cut to 0..end.
-void ForEachFragStep(const stats::Player& player, double end,
-                     const std::function<void(double, int)>& visit);
+// A player's frags-over-time line, step by step: the lead is found along the same lines.
+using stats::ForEachFragStep;
 
 // Kills/Time: each player's frags over the run's time from when they joined, map and demo
 // changes marked; a run of several sections is drawn from its combined section, each line

@@ -119,6 +119,43 @@ void AppendVictims(Text& out, const Section& s, const Player& p) {
   out += ']';
 }
 
+void AppendNameOrNull(Text& out, const std::optional<Text>& raw) {
+  if (raw) {
+    AppendString(out, ReadableText(*raw));
+  } else {
+    out += "null";
+  }
+}
+
+// First blood, the lead's changes and its stretches, one line each.
+void AppendStory(Text& out, const stats::SectionStory& story, const Text& in) {
+  out += in + "\"first_blood\": ";
+  if (const auto& blood = story.firstBlood) {
+    out += "{\"killer\": ";
+    AppendString(out, ReadableText(blood->killer));
+    out += ", \"victim\": ";
+    AppendNameOrNull(out, blood->victim);
+    out += ", \"time\": ";
+    AppendNumber(out, blood->time, 1);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\n" + in + "\"lead_changes\": ";
+  AppendInt(out, story.leadChanges);
+  out += ",\n" + in + "\"lead\": [";
+  for (std::size_t i = 0; i < story.lead.size(); ++i) {
+    out += i == 0 ? "{\"name\": " : ", {\"name\": ";
+    AppendString(out, ReadableText(story.lead[i].leader));
+    out += ", \"from\": ";
+    AppendNumber(out, story.lead[i].from, 1);
+    out += ", \"to\": ";
+    AppendNumber(out, story.lead[i].to, 1);
+    out += '}';
+  }
+  out += "],\n";
+}
+
 // The player is appended to `out`; a long timeline goes on into `stream` as it is written, so
 // that the combined total's, which spans every level of the run, is never held whole.
 void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& indent,
@@ -173,6 +210,19 @@ void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& inde
   AppendCounts(out, p.deathsByWeapon);
   key("victims");
   AppendVictims(out, s, p);
+  const stats::PlayerStory& story = p.story;
+  key("longest_streak");
+  AppendInt(out, story.run.longestStreak);
+  key("multi_kills");
+  AppendInt(out, story.run.runs);
+  key("best_multi_kill");
+  AppendInt(out, story.run.bestRun);
+  key("nemesis");
+  AppendNameOrNull(out, story.nemesis);
+  key("favourite_victim");
+  AppendNameOrNull(out, story.favouriteVictim);
+  key("time_in_lead");
+  AppendNumber(out, story.secondsLeading, 1);
   key("timeline");
   out += '[';
   bool first = true;
@@ -219,7 +269,9 @@ void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stre
          ",\n" + in + "\"hole_seconds\": " + Number(s.holeSeconds, 1) + ",\n" + in +
          "\"unnamed_victims\": " + Int(s.unnamedVictims) + ",\n" + in +
          "\"teamplay\": " + (s.teamplay ? "true" : "false") + ",\n" + in +
-         "\"weapons\": " + Strings(s.weapons) + ",\n" + in + "\"players\": ";
+         "\"weapons\": " + Strings(s.weapons) + ",\n";
+  AppendStory(out, s.story, in);
+  out += in + "\"players\": ";
   if (s.players.empty()) out += "[]";
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     out += i == 0 ? "[\n" : ",\n";

@@ -6,6 +6,7 @@
 #include "analyzer/render/MarkupWriter.h"
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Shown.h"
+#include "analyzer/render/StoryText.h"
 #include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
 #include "analyzer/stats/Clock.h"
@@ -62,6 +63,27 @@ void WritePlayer(MarkupWriter& w, const stats::Player& p) {
   w.Raw("</span>");
 }
 
+// A matrix's box and its head row up to the last player's column, the row left open; returns
+// each player's name escaped for the cells' tips, which name their two players.
+std::vector<Text> WriteMatrixHead(MarkupWriter& w, const stats::Section& s,
+                                  const std::vector<int>& players, const char* corner) {
+  w.Raw(
+       "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"matrix\">\n<thead><tr><td "
+       "class=\"corner\">")
+      .Raw(corner)
+      .Raw("</td>");
+  std::vector<Text> names;
+  names.reserve(players.size());
+  for (int k : players) {
+    const stats::Player& p = s.players[static_cast<std::size_t>(k)];
+    w.Raw("<th scope=\"col\" class=\"v\"><span>");
+    WritePlayer(w, p);
+    w.Raw("</span></th>");
+    names.push_back(XmlEscape(PlainText(p.name)));
+  }
+  return names;
+}
+
 // Who killed whom: killers down, victims across; a cell's shade grows with its count.
 // `count(killer, victim)` gives the number; the diagonal holds suicides in the overall chart.
 template <typename Count>
@@ -74,20 +96,9 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
   for (int k : players) {
     for (int v : players) most = std::max(most, count(k, v));
   }
-  w.Raw(
-      "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"matrix\">\n"
-      "<thead><tr><td class=\"corner\">killer \\ victim</td>");
-  for (int k : players) {
-    w.Raw("<th scope=\"col\" class=\"v\"><span>");
-    WritePlayer(w, player(k));
-    w.Raw("</span></th>");
-  }
+  const std::vector<Text> names = WriteMatrixHead(w, s, players, "killer \\ victim");
   w.Raw("<th scope=\"col\" class=\"v tot\"><span>Kills</span></th></tr></thead>\n<tbody>\n");
   std::vector<int> columnSums(players.size(), 0);
-  // Every cell's tip names its two players: each name is escaped once for all of them.
-  std::vector<Text> names;
-  names.reserve(players.size());
-  for (int v : players) names.push_back(XmlEscape(PlainText(player(v).name)));
   int all = 0;
   for (std::size_t r = 0; r < players.size(); ++r) {
     const int k = players[r];
@@ -129,6 +140,96 @@ int VictimCount(const std::vector<int>& victims, int v) {
   return v >= 0 && static_cast<std::size_t>(v) < victims.size()
              ? victims[static_cast<std::size_t>(v)]
              : 0;
+}
+
+// Head to head: each row's player against each column's, their kills of the other less the
+// other's of them; ahead in the accent, behind in blue, the shade growing with the difference.
+void WriteNetMatrix(MarkupWriter& w, const stats::Section& s, const std::vector<int>& players) {
+  const auto kills = [&s](int k, int v) {
+    return VictimCount(s.players[static_cast<std::size_t>(k)].victims, v);
+  };
+  int most = 1;
+  for (int a : players) {
+    for (int b : players) most = std::max(most, std::abs(kills(a, b) - kills(b, a)));
+  }
+  const std::vector<Text> names = WriteMatrixHead(w, s, players, "player \\ opponent");
+  w.Raw("</tr></thead>\n<tbody>\n");
+  for (std::size_t r = 0; r < players.size(); ++r) {
+    const int a = players[r];
+    w.Raw("<tr><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, s.players[static_cast<std::size_t>(a)]);
+    w.Raw("</th>");
+    for (std::size_t c = 0; c < players.size(); ++c) {
+      const int b = players[c];
+      if (a == b) {
+        w.Raw("<td class=\"k self\" title=\"").Raw(names[r]).Raw("\">&ndash;</td>");
+        continue;
+      }
+      const int won = kills(a, b), lost = kills(b, a), n = won - lost;
+      // As in the kill chart: at most 0.6 of the colour, so the number stays 4.5:1.
+      const double heat = n == 0 ? 0 : 0.08 + 0.52 * std::abs(n) / most;
+      w.Raw("<td class=\"k");
+      if (n < 0) w.Raw(" neg");
+      if (heat > 0.45) w.Raw(" strong");
+      if (n == 0) w.Raw(" zero");
+      w.Raw("\" style=\"--h:").Num(heat).Raw("\" title=\"").Raw(names[r]).Raw(" killed ");
+      w.Raw(names[c]).Raw(" ").Int(won).Raw(won == 1 ? " time, " : " times, ").Raw(names[c]);
+      w.Raw(" killed ").Raw(names[r]).Raw(" ").Int(lost).Raw(lost == 1 ? " time" : " times");
+      w.Raw("\">").Raw(n > 0 ? "+" : n < 0 ? "&minus;" : "").Int(std::abs(n)).Raw("</td>");
+    }
+    w.Raw("</tr>\n");
+  }
+  w.Raw("</tbody>\n</table></div>\n");
+}
+
+// First blood, the lead, and each shown player's streaks, multi-kills and rivals.
+void WriteStory(MarkupWriter& w, const stats::Section& s, const std::vector<int>& shown) {
+  const stats::SectionStory& story = s.story;
+  w.Raw("<h3>Story</h3>\n<ul class=\"story\">\n<li><span>First blood</span> ");
+  if (const auto& blood = story.firstBlood) {
+    WriteRuns(w, blood->killer);
+    w.Raw(" killed ");
+    if (blood->victim) {
+      WriteRuns(w, *blood->victim);
+    } else {
+      w.Raw("a player who had just left");
+    }
+    w.Raw(" at ").Esc(stats::Clock(blood->time));
+  } else {
+    w.Raw("none");
+  }
+  w.Raw("</li>\n<li><span>Lead</span> ").Esc(LeadSummary(story, PlainText)).Raw("</li>\n</ul>\n");
+  w.Raw(
+      "<div class=\"table-wrap\" tabindex=\"0\"><table class=\"story\">\n"
+      "<thead><tr><th scope=\"col\" class=\"l\">Player</th><th scope=\"col\">Longest "
+      "streak</th><th scope=\"col\">Multi-kills</th><th scope=\"col\">Best multi-kill</th>"
+      "<th scope=\"col\">Time in lead</th><th scope=\"col\" class=\"l\">Nemesis</th>"
+      "<th scope=\"col\" class=\"l\">Favourite victim</th></tr></thead>\n<tbody>\n");
+  const auto rival = [&w](const std::optional<Text>& name) {
+    w.Raw("<td class=\"l\">");
+    if (name) {
+      WriteRuns(w, *name);
+    } else {
+      w.Raw("&ndash;");
+    }
+    w.Raw("</td>");
+  };
+  for (int i : shown) {
+    const stats::Player& p = s.players[static_cast<std::size_t>(i)];
+    w.Raw("<tr><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, p);
+    w.Raw("</th><td>").Int(p.story.run.longestStreak).Raw("</td><td>").Int(p.story.run.runs);
+    w.Raw("</td><td>").Int(p.story.run.bestRun).Raw("</td><td>");
+    w.Esc(stats::Clock(p.story.secondsLeading)).Raw("</td>");
+    rival(p.story.nemesis);
+    rival(p.story.favouriteVictim);
+    w.Raw("</tr>\n");
+  }
+  w.Raw(
+      "</tbody>\n</table></div>\n<p class=\"note\">A streak is kills in a row without dying; a "
+      "multi-kill is two kills or more, each within 3 seconds of the one before. The nemesis "
+      "killed the player most, the favourite victim was killed by them most; of two level, the "
+      "one who got there first.</p>\n");
 }
 
 void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<int>& shown, int type,
@@ -318,6 +419,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       "</tbody>\n</table></div>\n<p class=\"note\">Frags are the demo's scoreboard. A small +N "
       "or &minus;N beside them: the obituaries count that many more or fewer; * marks a player "
       "the scoreboard never listed. Efficiency is kills / (kills + deaths).</p>\n");
+  WriteStory(w, s, shown);
 
   if (view.teams && !s.teams.empty()) {
     std::vector<const stats::Team*> teams;
@@ -361,7 +463,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     w.Raw("\n\n\n");
     return;
   }
-  w.Raw("<h3>Kill chart</h3>\n");
+  w.Raw("<div class=\"beside\">\n<div>\n<h3>Kill chart</h3>\n");
   WriteKillMatrix(w, s, shown, [&player](int k, int v) {
     return k == v ? player(k).suicides : VictimCount(player(k).victims, v);
   });
@@ -374,7 +476,11 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
         " Only the players shown are counted in these totals; the scoreboard's kills and deaths "
         "count everyone.");
   }
-  w.Raw("</p>\n");
+  w.Raw("</p>\n</div>\n<div>\n<h3>Head to head</h3>\n");
+  WriteNetMatrix(w, s, shown);
+  w.Raw(
+      "<p class=\"note\">Each cell: the row's player's kills of the column's less the column's "
+      "of the row's.</p>\n</div>\n</div>\n");
   bool anyWeaponChart = false;
   if (view.victimTablesByWeapon) {
     for (const auto& [weapon, total] : SectionWeaponTotals(s)) {

@@ -1,6 +1,7 @@
 #include "TextLog.h"
 
 #include "PlainText.h"
+#include "StoryText.h"
 #include "analyzer/stats/Clock.h"
 
 #include <algorithm>
@@ -66,6 +67,32 @@ Text Scoreboard(const Section& s) {
   return out;
 }
 
+// First blood, the lead, and each player's streaks, multi-kills and rivals.
+Text Story(const Section& s) {
+  const stats::SectionStory& story = s.story;
+  Text out = "Story\n  First blood: ";
+  if (const auto& blood = story.firstBlood) {
+    out += ReadableText(blood->killer) + " killed " +
+           (blood->victim ? ReadableText(*blood->victim) : Text("a player who had just left")) +
+           " at " + stats::Clock(blood->time) + "\n";
+  } else {
+    out += "none\n";
+  }
+  out += "  Lead: " + LeadSummary(story, ReadableText) + "\n";
+  std::vector<std::vector<Text>> rows{{"Player", "Longest streak", "Multi-kills", "Best multi-kill",
+                                       "Time in lead", "Nemesis", "Favourite victim"}};
+  const auto name = [](const std::optional<Text>& raw) {
+    return raw ? ReadableText(*raw) : Text("-");
+  };
+  for (const Player& p : s.players) {
+    const stats::PlayerStory& ps = p.story;
+    rows.push_back({ReadableText(p.name), std::to_string(ps.run.longestStreak),
+                    std::to_string(ps.run.runs), std::to_string(ps.run.bestRun),
+                    stats::Clock(ps.secondsLeading), name(ps.nemesis), name(ps.favouriteVictim)});
+  }
+  return out + Table(rows);
+}
+
 Text Teams(const Section& s) {
   std::vector<std::vector<Text>> rows{
       {"Team", "Players", "Frags", "Kills", "Deaths", "Team kills"}};
@@ -115,6 +142,7 @@ Text SectionText(const Section& s, const RenderView& view) {
   Text out;
   if (s.players.empty()) return "No players.\n";
   out += Scoreboard(s);
+  out += "\n" + Story(s);
   if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
   if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);
   if (view.victimTables) {

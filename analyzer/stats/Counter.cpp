@@ -4,6 +4,7 @@
 #include "Flags.h"
 #include "Names.h"
 #include "Obituary.h"
+#include "Storyline.h"
 #include "Teams.h"
 
 #include <algorithm>
@@ -193,6 +194,7 @@ void DemoCounter::StartSection() {
   obituaries_ = 0;
   warnings_ = 0;
   nameFrags_.clear();
+  story_ = StoryCounter();
   leveled_ = false;
   lastTime_.reset();
 }
@@ -411,6 +413,7 @@ void DemoCounter::Apply(const Obituary& o) {
     ++k.kills;
     ++k.killsByWeapon[o.weapon];
     NoteFragChange(killer, o.cost);
+    story_.Kill(killer, -1, SectionClock());
     return;
   }
   const bool bothNamed = killer >= 0 && victim >= 0;
@@ -438,6 +441,7 @@ void DemoCounter::Apply(const Obituary& o) {
       ++live_[killer].victimsByWeapon[o.weapon][victim];
       NoteFragChange(killer, o.cost);
       ++live_[victim].obituaryEvents;
+      story_.Kill(killer, victim, SectionClock());
       break;
     }
     case DeathKind::TeamKill:
@@ -447,6 +451,7 @@ void DemoCounter::Apply(const Obituary& o) {
       if (victim >= 0) {
         ++s.players[victim].deaths;
         ++live_[victim].obituaryEvents;
+        story_.Death(victim);
       }
       break;
     case DeathKind::Suicide:
@@ -456,6 +461,7 @@ void DemoCounter::Apply(const Obituary& o) {
       ++v.suicides;
       if (kind == DeathKind::WorldDeath) ++v.worldDeaths;
       NoteFragChange(victim, -o.cost);
+      story_.Death(victim);
       break;
     }
   }
@@ -684,6 +690,7 @@ void DemoCounter::CloseSection() {
   FillVictimTables();
   s.weapons = WeaponsInOrder(s.players, format_);
   AssignTeams();
+  WriteStory(s, story_);
   Shrink(s);
 }
 

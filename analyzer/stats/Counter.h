@@ -4,6 +4,7 @@
 #include "Match.h"
 #include "Obituary.h"
 #include "SpoolStore.h"
+#include "Story.h"
 #include "analyzer/demo/DemoEvents.h"
 
 #include <map>
@@ -113,6 +114,7 @@ class DemoCounter final : public demo::EventSink {
   };
   std::optional<HeldLine> held_;
   std::map<Text, int> nameFrags_;  // death messages' frags by name, for slots sharing one
+  StoryCounter story_;             // the section's kills and deaths in order
 };
 
 }  // namespace kelbo::stats

@@ -3,6 +3,7 @@
 #include "analyzer/demo/DemoInfo.h"
 #include "analyzer/stats/ByWeapon.h"
 #include "analyzer/stats/ConsoleLines.h"
+#include "analyzer/stats/Story.h"
 #include "common/Text.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ struct Player {
   // Frags from obituaries minus the scoreboard's change; none when they agree or there is no
   // scoreboard.
   std::optional<int> fragDifference;
+  PlayerStory story;  // streaks, multi-kills, rivals, time on the lead
 
   // Frags as shown: the scoreboard's, else those the obituaries give.
   int ShownFrags() const { return frags.value_or(obituaryFrags); }
@@ -88,6 +90,7 @@ struct Section {
   std::vector<Team> teams;
   std::vector<Text> weapons;   // every weapon that killed in the section, in a fixed order
   std::vector<Text> warnings;  // frags that disagree, names that could not be told apart, ...
+  SectionStory story;          // first blood and the lead
 };
 
 struct Demo {

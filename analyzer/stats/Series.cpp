@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include "Names.h"
+#include "Storyline.h"
 #include "Teams.h"
 
 #include <algorithm>
@@ -97,10 +98,12 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
   const std::size_t count = all.players.size();
   for (std::size_t i = 0; i < count; ++i) {
     all.players[i].victims.assign(count, 0);
+    all.players[i].story.lastKillOf.assign(count, 0);
     all.players[i].timeline.reserve(points[i]);
   }
   std::vector<int> carried(count, 0);
   std::vector<bool> seen(count, false);
+  std::uint32_t killsBefore = 0;  // the order numbers of the sections' kills run on
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
       if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
@@ -112,6 +115,13 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         if (std::find(all.weapons.begin(), all.weapons.end(), w) == all.weapons.end()) {
           all.weapons.push_back(w);
         }
+      }
+      if (!all.story.firstBlood && s.story.firstBlood) {
+        FirstBlood blood = *s.story.firstBlood;
+        blood.killer = JoinedName(blood.killer, aliases);
+        if (blood.victim) blood.victim = JoinedName(*blood.victim, aliases);
+        blood.time += all.duration;
+        all.story.firstBlood = std::move(blood);
       }
       for (const Player& p : s.players) {
         const auto at = static_cast<std::size_t>(playerOf(p.name));
@@ -148,6 +158,13 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         }
         // The run's line goes on from what the player had before this section.
         const double offset = all.duration;
+        // The player's kills go on from where the sections before left them.
+        c.story.run.Then(p.story.run, offset);
+        for (std::size_t v = 0; v < p.story.lastKillOf.size() && v < s.players.size(); ++v) {
+          if (p.story.lastKillOf[v] == 0) continue;
+          std::uint32_t& last = c.story.lastKillOf[playerOf(s.players[v].name)];
+          last = std::max(last, killsBefore + p.story.lastKillOf[v]);
+        }
         if (!seen[at]) c.joinTime = offset + p.joinTime;
         seen[at] = true;
         for (const FragPoint& f : p.timeline) {
@@ -158,6 +175,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;
       }
       all.duration += s.duration;
+      killsBefore += s.story.killsCounted;
       all.holes += s.holes;
       all.holeSeconds += s.holeSeconds;
       all.unnamedVictims += s.unnamedVictims;
@@ -178,7 +196,23 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     p.victimsByWeapon.shrink_to_fit();
   }
   if (all.teamplay) all.teams = TeamTotals(all.players, false);
+  ChooseRivals(all);
+  FindLead(all);
   return all;
+}
+
+void JoinNames(Section& section, const std::vector<Alias>& aliases) {
+  for (Player& p : section.players) {
+    p.name = JoinedName(p.name, aliases);
+    for (std::optional<Text>* rival : {&p.story.nemesis, &p.story.favouriteVictim}) {
+      if (*rival) **rival = JoinedName(**rival, aliases);
+    }
+  }
+  if (FirstBlood* blood = section.story.firstBlood ? &*section.story.firstBlood : nullptr) {
+    blood->killer = JoinedName(blood->killer, aliases);
+    if (blood->victim) blood->victim = JoinedName(*blood->victim, aliases);
+  }
+  for (LeadSpan& span : section.story.lead) span.leader = JoinedName(span.leader, aliases);
 }
 
 Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
@@ -222,6 +256,8 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
     Player& p = section.players[k];
     remap(p.victims);
     for (const auto& [weapon, row] : p.victimsByWeapon) remap(row);
+    // By the indexes before the choice, and no longer wanted: the rivals are chosen.
+    std::vector<std::uint32_t>().swap(p.story.lastKillOf);
   }
   section.players.resize(shown);
   for (Team& t : section.teams) {

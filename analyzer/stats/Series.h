@@ -27,6 +27,9 @@ Text JoinedName(const Text& name, const std::vector<Alias>& aliases);
 // Every section of every demo in one, players joined by name (and aliases); maps in order.
 Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliases);
 
+// The section's names, its story's among them, as they are joined: one name per player in a run.
+void JoinNames(Section& section, const std::vector<Alias>& aliases);
+
 // The section as shown: null players left out unless `keepNull`, and only the `top` best by
 // frags when given. Team totals stay those of every player.
 Section ShownPlayers(Section section, bool keepNull, std::optional<int> top);

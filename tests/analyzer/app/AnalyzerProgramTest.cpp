@@ -744,7 +744,9 @@ TEST_P(OptionValueTest, OutOfRangeValuesAreWarnedAndTheRunGoesOn) {
   if (c.warnings.empty()) {
     EXPECT_EQ(o.err, "");
   }
-  const Text board = log.substr(log.find("Scoreboard"));
+  // The scoreboard's table alone: the story after it may name a hidden player as a rival.
+  const std::size_t at = log.find("Scoreboard");
+  const Text board = log.substr(at, log.find("\n\n", at) - at);
   for (const Text& name : c.shown) EXPECT_TRUE(Contains(board, "  " + name + " ")) << name;
   for (const Text& name : c.hidden) EXPECT_FALSE(Contains(board, "  " + name + " ")) << name;
 }

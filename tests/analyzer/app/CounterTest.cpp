@@ -772,4 +772,46 @@ TEST(Clock, MinutesHoursAndTenthsCutAfterTheLastDigitShown) {
   }
 }
 
+// The story follows the death messages as counted: a team kill neither adds to the killer's
+// streak or run nor ends them, but ends the victim's where the line names one; a suicide ends
+// them; first blood is the first kill of another, on the section's clock.
+TEST(Counter, TheStoryFollowsTheDeathMessages) {
+  Feed q1(DemoFormat::Quake1);
+  q1.Time(10).Join(0, "A", 4).Join(1, "B", 4).Join(2, "C", 13).Time(11);
+  q1.Say("A becomes bored with life").Time(12);
+  q1.Say("C was nailed by A").Time(13);
+  q1.Say("A mows down a teammate").Time(14);  // names no victim
+  q1.Say("C was nailed by A").Time(15);
+  q1.Say("A becomes bored with life").Time(16);
+  q1.Say("C was nailed by A").Time(30);
+  q1.Say("B was nailed by C");
+  const Section s1 = q1.Done().sections[0];
+  const PlayerStory& a = Named(s1, "A").story;
+  EXPECT_EQ(a.run.longestStreak, 2);
+  EXPECT_EQ(a.run.runs, 1);
+  EXPECT_EQ(a.run.bestRun, 2);
+  EXPECT_EQ(Named(s1, "C").story.favouriteVictim, "B");
+  EXPECT_EQ(Named(s1, "C").story.nemesis, "A");
+  ASSERT_TRUE(s1.story.firstBlood);
+  EXPECT_EQ(s1.story.firstBlood->killer, "A");
+  EXPECT_EQ(s1.story.firstBlood->victim, "C");
+  EXPECT_DOUBLE_EQ(s1.story.firstBlood->time, 2);
+
+  // Quake 2 tells a team kill by the skins: its victim dies, its killer goes on.
+  Feed q2(DemoFormat::Quake2, -1, "ctf");
+  q2.Time(0.1).Join(0, "Red1", -1, "male/ctf_r").Join(1, "Red2", -1, "female/ctf_r");
+  q2.Join(2, "Blue", -1, "male/ctf_b").Time(1);
+  q2.Say("Blue was railed by Red1").Time(2);
+  q2.Say("Blue was railed by Red2").Time(3);
+  q2.Say("Red2 was railed by Red1").Time(4);  // between two kills of Red2, 2 s apart
+  q2.Say("Blue was railed by Red1");          // 3.0 s after Red1's first
+  q2.Say("Blue was railed by Red2");
+  const Section s2 = q2.Done().sections[0];
+  EXPECT_EQ(Named(s2, "Red1").story.run.longestStreak, 2);
+  EXPECT_EQ(Named(s2, "Red1").story.run.bestRun, 2);
+  EXPECT_EQ(Named(s2, "Red2").story.run.longestStreak, 1);
+  EXPECT_EQ(Named(s2, "Red2").story.run.runs, 0);
+  EXPECT_FALSE(Named(s2, "Red2").story.nemesis);  // a team kill is no kill
+}
+
 }  // namespace kelbo::stats

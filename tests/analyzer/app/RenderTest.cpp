@@ -445,8 +445,53 @@ TEST(ResultPage, KillChartTotalsAreOfOthersAndTheDiagonalHoldsSuicides) {
         "<figcaption><span class=\"swatch\" style=\"--c:"}) {
     EXPECT_TRUE(Has(page, text)) << text;
   }
-  // Two weapons, two small charts beside the big one.
-  EXPECT_EQ(Count(page, "<table class=\"matrix\">"), 3u);
+  // Two weapons, two small charts beside the big one (and the head to head, a matrix too).
+  EXPECT_EQ(Count(page, "killer \\ victim</td>"), 3u);
+}
+
+// The story as counted, in every file that shows it: the head to head's signs and tips, first
+// blood, the lead and each player's streaks and rivals.
+TEST(Story, EveryFileTellsTheStoryCounted) {
+  fixture::SectionBuilder b;
+  b.s.duration = 20;
+  const int a = b.Add("Ann", 4, 4), c = b.Add("Cid", 13, 13);
+  stats::StoryCounter counted;
+  for (double t : {1.0, 2.0, 3.0}) {
+    b.Kill(a, c, "rocket launcher", t);
+    counted.Kill(a, c, t);
+  }
+  b.Kill(c, a, "axe", 9);
+  counted.Kill(c, a, 9);
+  stats::WriteStory(b.s, counted);
+  const stats::Match m = fixture::OneSection(b.s);
+  const cli::AnalyzerRequest r = Request(" /h /li /gt+ /c:");
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(m, r));
+  for (const char* text :
+       {"title=\"Ann killed Cid 3 times, Cid killed Ann 1 time\">+2</td>",
+        "<td class=\"k neg strong\" style=\"--h:0.6\" title=\"Cid killed Ann 1 time, Ann killed "
+        "Cid 3 times\">&minus;2</td>",
+        "<span>First blood</span> Ann killed Cid at 0:01",
+        "<span>Lead</span> Ann 0:19; 0 lead changes",
+        // Ann: three kills in a row, 1 s apart; Cid's nemesis and favourite victim are Ann.
+        "</th><td>3</td><td>1</td><td>3</td><td>0:19</td><td class=\"l\">Cid</td><td "
+        "class=\"l\">Cid</td></tr>",
+        "</th><td>1</td><td>0</td><td>0</td><td>0:00</td><td class=\"l\">Ann</td><td "
+        "class=\"l\">Ann</td></tr>"}) {
+    EXPECT_TRUE(Has(page, text)) << text;
+  }
+  const Text log = RenderOutput(Output::TextLog, ViewFor(m, r));
+  EXPECT_TRUE(Has(log, "First blood: Ann killed Cid at 0:01\n  Lead: Ann 0:19; 0 lead changes"))
+      << log;
+  const Text json = BuildJson(m);
+  for (const char* text :
+       {"\"first_blood\": {\"killer\": \"Ann\", \"victim\": \"Cid\", \"time\": 1.0}",
+        "\"lead_changes\": 0", "\"lead\": [{\"name\": \"Ann\", \"from\": 1.0, \"to\": 20.0}]",
+        "\"longest_streak\": 3,\n", "\"nemesis\": \"Ann\",\n", "\"time_in_lead\": 19.0,\n"}) {
+    EXPECT_TRUE(Has(json, text)) << text;
+  }
+  const Text time = TimeGraphSvg(m, RunColours(m), SvgWriter::Mode::File, "t");
+  EXPECT_TRUE(Has(time, "<title>Ann leads from 0:01 to 0:20</title>")) << time;
+  EXPECT_TRUE(Has(time, "Lead: Ann 0:19; 0 lead changes."));
 }
 
 TEST(ResultPage, KillChartTotalsSayWhatTheyCount) {
