@@ -414,7 +414,8 @@ void DemoCounter::Apply(const Obituary& o) {
     return;
   }
   const bool bothNamed = killer >= 0 && victim >= 0;
-  if ((kind == DeathKind::Kill && !bothNamed) || (kind == DeathKind::TeamKill && killer < 0) ||
+  if ((kind == DeathKind::Kill && !bothNamed) ||
+      (kind == DeathKind::TeamKill && victim < 0 && killer < 0) ||
       ((kind == DeathKind::Suicide || kind == DeathKind::WorldDeath) && victim < 0)) {
     return;
   }
@@ -442,8 +443,11 @@ void DemoCounter::Apply(const Obituary& o) {
     }
     case DeathKind::TeamKill:
       teamKillSeen_ = true;
-      ++s.players[killer].teamKills;
-      NoteFragChange(killer, -o.cost);
+      // A text that names only the victim leaves the teammate unknown: the death still counts.
+      if (killer >= 0) {
+        ++s.players[killer].teamKills;
+        NoteFragChange(killer, -o.cost);
+      }
       if (victim >= 0) {
         ++s.players[victim].deaths;
         ++live_[victim].obituaryEvents;

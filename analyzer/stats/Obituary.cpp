@@ -60,6 +60,9 @@ constexpr Pattern kQuake1[] = {
     {"", A, " gets a frag for the other team", N, "", "", T},
     {"", A, " loses another friend", N, "", "", T},
     {"", A, " squished a teammate", N, "", "", T},
+    // A league server mod's own texts: the telefrag names only its victim.
+    {"", V, " was telefragged by his teammate", N, "", "telefrag", T},
+    {"", V, " gets a natural disaster from ", A, "", kUnknownWeapon, K},
     {"", V, " becomes bored with life", N, "", "rocket launcher", S},
     {"", V, " tries to put the pin back in", N, "", "grenade launcher", S},
     {"", V, " checks if his weapon is loaded", N, "", "rocket launcher", S},
@@ -68,6 +71,8 @@ constexpr Pattern kQuake1[] = {
     {"", V, " discharges into the lava.", N, "", "lightning gun", S},
     {"", V, " electrocutes himself.", N, "", "lightning gun", S},
     {"", V, " suicides", N, "", "suicide", S, 2},
+    {"", V, " discovers blast radius", N, "", "rocket launcher", S},
+    {"", V, " cratered", N, "", "falling", W},
     {"", V, " sleeps with the fishes", N, "", "water", W},
     {"", V, " sucks it down", N, "", "water", W},
     {"", V, " gulped a load of slime", N, "", "slime", W},

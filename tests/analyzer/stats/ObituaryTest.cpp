@@ -94,6 +94,14 @@ const Case kCases[] = {
     {DemoFormat::Quake1, "Ranger was shot by a Grunt", Outcome::Read, kWorld, "", "Ranger",
      "monster"},
     {DemoFormat::Quake1, "Ranger died", Outcome::Read, kWorld, "", "Ranger", "world"},
+    // A league server mod's own texts.
+    {DemoFormat::QuakeWorld, "Ranger Two discovers blast radius", Outcome::Read, kSelf, "",
+     "Ranger Two", "rocket launcher"},
+    {DemoFormat::QuakeWorld, "a cratered", Outcome::Read, kWorld, "", "a", "falling"},
+    {DemoFormat::QuakeWorld, "Ranger gets a natural disaster from Ranger Two", Outcome::Read, kKill,
+     "Ranger Two", "Ranger", kUnknownWeapon},
+    {DemoFormat::QuakeWorld, "Ranger was telefragged by his teammate", Outcome::Read, kTeam, "",
+     "Ranger", "telefrag"},
     // One name as killer and victim: two players who share it, never a suicide.
     {DemoFormat::Quake1, "Ranger was telefragged by Ranger", Outcome::Read, kKill, "Ranger",
      "Ranger", "telefrag"},

@@ -66,7 +66,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const Text name = entry.path().filename().string();
     const Text ext = entry.path().extension().string();
-    if (ext != ".dem" && ext != ".qwd" && ext != ".dm2") continue;
+    if (ext != ".dem" && ext != ".qwd" && ext != ".mvd" && ext != ".dm2") continue;
     DemoCounter counter(name, {false, nullptr});
     try {
       ReadDemoFile(entry.path().string(), &counter);
@@ -111,7 +111,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
       }
     }
   }
-  EXPECT_GE(demos, 9);
+  EXPECT_GE(demos, 10);
   for (const Disagreement& d : kDisagreements) {
     EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
         << d.demo << ": " << d.player << " agrees now";
