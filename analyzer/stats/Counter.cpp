@@ -310,7 +310,8 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     l.slot.reset();
     slots_.erase(change.slot);
   };
-  if (change.change == demo::SlotChange::Left || change.name.empty()) {
+  // A spectator watches: no player of the section, and one who turns spectator leaves the game.
+  if (change.change == demo::SlotChange::Left || change.name.empty() || change.spectator) {
     if (held != slots_.end()) leave(held->second);
     return;
   }

@@ -56,6 +56,15 @@ class Feed final {
     counter.OnPlayerSlot(p);
     return *this;
   }
+  Feed& Spectate(int slot, const Text& name, SlotChange change = SlotChange::Joined) {
+    demo::PlayerSlot p;
+    p.slot = slot;
+    p.change = change;
+    p.name = name;
+    p.spectator = true;
+    counter.OnPlayerSlot(p);
+    return *this;
+  }
   Feed& Rename(int slot, const Text& name) {
     demo::PlayerSlot p;
     p.slot = slot;
@@ -772,4 +781,19 @@ TEST(Clock, MinutesHoursAndTenthsCutAfterTheLastDigitShown) {
   }
 }
 
+namespace {
+
+// Spectators watch a server's recording: no players, and one who turns spectator leaves.
+TEST(Counter, SpectatorsAreNoPlayers) {
+  Feed f(DemoFormat::QuakeWorld);
+  f.Time(1).Join(0, "A").Spectate(1, "Watcher").Join(2, "B").Frags(0, 0).Frags(2, 0).Time(2);
+  f.Say("A rides B's rocket").Frags(2, 1).Time(3).Spectate(2, "B", SlotChange::Updated).Time(5);
+  const Section s = f.Done().sections[0];
+  ASSERT_EQ(s.players.size(), 2u);
+  EXPECT_EQ(Named(s, "B").kills, 1);
+  EXPECT_DOUBLE_EQ(Named(s, "B").secondsInGame, 2.0);
+  EXPECT_DOUBLE_EQ(Named(s, "A").secondsInGame, 4.0);
+}
+
+}  // namespace
 }  // namespace kelbo::stats
