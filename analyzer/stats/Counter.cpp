@@ -148,6 +148,7 @@ struct DemoCounter::Live {
   std::size_t unscoredPoints = 0;
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
+  OwnStatsReader own;
 };
 
 // The scoreboard at 0 when the player took the slot.
@@ -183,6 +184,7 @@ void DemoCounter::StartSection() {
   slots_.clear();
   pending_.clear();
   announced_.clear();
+  spectators_.clear();
   ambiguousWarned_.clear();
   teamplay_ = -1;
   teamKillSeen_ = false;
@@ -204,6 +206,7 @@ void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
   levelChanged_ = true;
   format_ = start.format;
   demo_.format = start.format;
+  demo_.recording = start.recording;
   demo_.protocol = start.protocol;
   Section& s = demo_.sections.back();
   s.map = start.map;
@@ -313,8 +316,14 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
   // A spectator watches: no player of the section, and one who turns spectator leaves the game.
   if (change.change == demo::SlotChange::Left || change.name.empty() || change.spectator) {
     if (held != slots_.end()) leave(held->second);
+    if (change.spectator && change.change != demo::SlotChange::Left) {
+      spectators_[change.slot] = change.name;
+    } else {
+      spectators_.erase(change.slot);
+    }
     return;
   }
+  spectators_.erase(change.slot);
   int player;
   if (held != slots_.end() &&
       (change.change != demo::SlotChange::Joined || s.players[held->second].name == change.name)) {
@@ -512,10 +521,19 @@ void DemoCounter::ApplyFlag(const FlagLine& f) {
   lastKill_.reset();
 }
 
+// "Spectator X entered the game": the server's words for a spectator's slot.
+bool DemoCounter::AnnouncesASpectator(const Text& entered) const {
+  static constexpr std::string_view kWord = "Spectator ";
+  if (!std::string_view(entered).starts_with(kWord)) return false;
+  const std::string_view name = std::string_view(entered).substr(kWord.size());
+  return std::any_of(spectators_.begin(), spectators_.end(),
+                     [name](const auto& held) { return held.second == name; });
+}
+
 // Counts a line that is neither chat nor a centre print; says whether it was a death message.
 ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
   const Text entered = AnnouncedName(format_, text);
-  if (!entered.empty() && !HolderOf(entered)) {
+  if (!entered.empty() && !HolderOf(entered) && !AnnouncesASpectator(entered)) {
     // Bots of some mods never hold a slot; this line is all that announces them.
     const int player = PlayerFor(entered);
     if (!live_[player].slot &&
@@ -663,6 +681,13 @@ void DemoCounter::OnScoreboard(const demo::Scoreboard& board) {
 
 void DemoCounter::OnIntermission() {}
 
+void DemoCounter::OnOwnUpdate(const demo::OwnUpdate& update) {
+  if (!open_) return;
+  const auto held = slots_.find(update.slot);
+  if (held == slots_.end()) return;
+  live_[held->second].own.Take(update, instant_, demo_.sections.back().players[held->second].own);
+}
+
 void DemoCounter::OnEnd(const demo::DemoEnd& end) {
   demo_.cutOff = end.cutOff;
   demo_.cutOffReason = end.cutOffReason;
@@ -685,6 +710,7 @@ void DemoCounter::CloseSection() {
   // Quake 1 shows team play only by its team kill lines and capture-the-flag announcements.
   s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && (teamKillSeen_ || flagSeen_));
   CloseStints(std::max(now_, sectionEnd_));
+  for (std::size_t i = 0; i < s.players.size(); ++i) live_[i].own.Settle(s.players[i].own);
   CheckFrags();
   FillVictimTables();
   s.weapons = WeaponsInOrder(s.players, format_);

@@ -3,6 +3,7 @@
 #include "Flags.h"
 #include "Match.h"
 #include "Obituary.h"
+#include "OwnStats.h"
 #include "SpoolStore.h"
 #include "analyzer/demo/DemoEvents.h"
 
@@ -35,6 +36,7 @@ class DemoCounter final : public demo::EventSink {
   void OnFrags(const demo::FragUpdate& update) override;
   void OnScoreboard(const demo::Scoreboard& board) override;
   void OnIntermission() override;
+  void OnOwnUpdate(const demo::OwnUpdate& update) override;
   void OnEnd(const demo::DemoEnd& end) override;
 
   // The demo as counted so far; call once, after the last event.
@@ -64,6 +66,7 @@ class DemoCounter final : public demo::EventSink {
   double ConsoleTime() const;  // the demo's time for a console line now
   ConsoleLine::Kind CountLine(const Text& text);
   bool EndsInsideAName(const Text& text) const;
+  bool AnnouncesASpectator(const Text& entered) const;
   void KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text);
   void CountHeldLine();  // the held line alone, when what follows does not go on with it
 
@@ -105,6 +108,7 @@ class DemoCounter final : public demo::EventSink {
   std::map<int, int> slots_;                    // slot -> player
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
+  std::map<int, Text> spectators_;              // slot -> the name of the spectator in it
   std::map<Text, bool> ambiguousWarned_;
   // A line that ends where a name's line break falls, waiting for the line that goes on.
   struct HeldLine {

@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include "Names.h"
+#include "OwnStats.h"
 #include "Teams.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.flagPickups += p.flagPickups;
         c.flagReturns += p.flagReturns;
         c.carrierKills += p.carrierKills;
+        AddOwn(c.own, p.own);
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
         for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {
