@@ -9,6 +9,7 @@
 #include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
 #include "analyzer/stats/Clock.h"
+#include "analyzer/stats/Teams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +196,36 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
   w.Raw("</tbody>\n</table>\n</div>\n");
 }
 
+// What a server's recording alone tells of each player: items taken and damage.
+void WriteOwnStats(MarkupWriter& w, const stats::Section& s, const std::vector<int>& shown) {
+  const auto known = [&s](int i) { return s.players[static_cast<std::size_t>(i)].own.known; };
+  if (std::none_of(shown.begin(), shown.end(), known)) return;
+  w.Raw(
+      "<h3>Items taken</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table class=\"items\">\n"
+      "<thead><tr><th scope=\"col\" class=\"l\">Player</th><th scope=\"col\">Quad</th>"
+      "<th scope=\"col\">Pentagram</th><th scope=\"col\">Ring</th><th scope=\"col\">Green "
+      "armour</th><th scope=\"col\">Yellow armour</th><th scope=\"col\">Red armour</th>"
+      "<th scope=\"col\">Mega health</th><th scope=\"col\">Damage taken</th></tr></thead>\n"
+      "<tbody>\n");
+  for (int i : shown) {
+    if (!known(i)) continue;
+    const stats::Player& p = s.players[static_cast<std::size_t>(i)];
+    const stats::OwnStats& o = p.own;
+    w.Raw("<tr><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, p);
+    w.Raw("</th>");
+    for (int n : {o.powerups.quad, o.powerups.pentagram, o.powerups.ring, o.armours.green,
+                  o.armours.yellow, o.armours.red, o.megaHealths, o.damageTaken}) {
+      w.Raw(n == 0 ? "<td class=\"zero\">" : "<td>").Int(n).Raw("</td>");
+    }
+    w.Raw("</tr>\n");
+  }
+  w.Raw(
+      "</tbody>\n</table></div>\n<p class=\"note\">From the server's recording, which holds "
+      "each player's own stats: pick-ups as their items and armour show them, damage as the "
+      "damage messages sent to them tell it.</p>\n");
+}
+
 // The section's head: its map, title, facts and warnings, filled into the page's template.
 Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text& id,
                    const std::vector<int>& shown, double combinedDuration, std::size_t demoCount,
@@ -220,6 +251,15 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
       std::to_string(shown.size()) +
           (shown.size() == s.players.size() ? Text{} : " of " + std::to_string(s.players.size()))));
   part["chips"] = std::move(chips);
+  // A team game's result stands in the head; no player of it is "the winner".
+  const stats::Result result = stats::SectionResult(s);
+  if (result.teams && !result.score.empty()) {
+    part["hasResult"] = true;
+    part["resultVerdict"] =
+        result.winner ? PlainText(*result.winner) + " wins by " + std::to_string(result.margin)
+                      : Text("A tie");
+    part["resultScore"] = stats::ScoreLine(result, PlainText);
+  }
 
   List warnings;
   if (demo != nullptr && demo->cutOff) {
@@ -255,7 +295,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     return player(i).ShownFrags() != 0 || player(i).kills != 0;
   });
   if (!scored) w.Raw("\n");
-  // The first three places, ties and all.
+  // The first three places, ties and all; in a team game the teams win, in the section's head.
+  const bool teamGame = !s.teams.empty();
   for (std::size_t i = 0; scored && i < shown.size() && ranks[i] <= 3; ++i) {
     const stats::Player& p = player(shown[i]);
     const bool first = ranks[i] == 1;
@@ -264,8 +305,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     w.Raw("</span><span class=\"who\">");
     WritePlayer(w, p);
     w.Raw("</span><span class=\"fr\"><b>").Int(p.ShownFrags()).Raw("</b> frags</span>");
-    if (first && !tie) w.Raw("<span class=\"crown\">Winner</span>");
-    if (tie) w.Raw("<span class=\"crown\">Tied first</span>");
+    if (first && !tie && !teamGame) w.Raw("<span class=\"crown\">Winner</span>");
+    if (tie && !teamGame) w.Raw("<span class=\"crown\">Tied first</span>");
     w.Raw("</li>\n");
   }
 
@@ -318,6 +359,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       "</tbody>\n</table></div>\n<p class=\"note\">Frags are the demo's scoreboard. A small +N "
       "or &minus;N beside them: the obituaries count that many more or fewer; * marks a player "
       "the scoreboard never listed. Efficiency is kills / (kills + deaths).</p>\n");
+
+  WriteOwnStats(w, s, shown);
 
   if (view.teams && !s.teams.empty()) {
     std::vector<const stats::Team*> teams;

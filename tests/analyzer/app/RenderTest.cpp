@@ -11,6 +11,7 @@
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Shown.h"
 #include "analyzer/render/Svg.h"
+#include "analyzer/stats/Teams.h"
 
 #include <gtest/gtest.h>
 
@@ -653,6 +654,46 @@ TEST(ResultPage, ThePodiumShowsEveryoneTiedForAPlace) {
     const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
     const std::size_t from = page.find("<ol class=\"podium\""), to = page.find("</ol>", from);
     EXPECT_EQ(Count(page.substr(from, to - from), "<li class=\"p"), c.places);
+  }
+}
+
+// A team game: the teams' result in the section's head, and no player crowned; a players'
+// game: the leader crowned, no result line.
+TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
+  for (const bool teams : {true, false}) {
+    fixture::SectionBuilder b;
+    const int a = b.Add("Ace", 0, 4, teams ? "red" : "");
+    const int c = b.Add("Cid", 0, 13, teams ? "blue" : "");
+    const int d = b.Add("Dot", 0, 13, teams ? "blue" : "");
+    b.Kill(a, c, "shotgun", 1);
+    b.Kill(a, d, "shotgun", 2);
+    b.Kill(a, c, "shotgun", 3);
+    b.Kill(c, a, "shotgun", 4);
+    if (teams) b.s.teams = stats::TeamTotals(b.s.players, true);
+    const stats::Match m = fixture::OneSection(b.s);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
+    EXPECT_EQ(Has(page, "<strong>red wins by 2</strong> red 3 : 1 blue"), teams);
+    EXPECT_EQ(Has(page, "class=\"crown\">Winner"), !teams);
+  }
+}
+
+// Items taken, from a server's recording only.
+TEST(ResultPage, ItemsTakenOnlyWhereTheDemoSentThePlayersOwnStats) {
+  for (const bool server : {true, false}) {
+    fixture::SectionBuilder b;
+    const int a = b.Add("Ace", 0, 4);
+    const int c = b.Add("Cid", 0, 13);
+    b.Kill(a, c, "shotgun", 1);
+    stats::OwnStats& own = b.s.players[static_cast<std::size_t>(a)].own;
+    own.known = server;
+    own.armours.red = 3;
+    own.megaHealths = 2;
+    own.damageTaken = 417;
+    b.s.players[static_cast<std::size_t>(c)].own.known = server;
+    const stats::Match m = fixture::OneSection(b.s);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
+    EXPECT_EQ(Has(page, "<h3>Items taken</h3>"), server);
+    EXPECT_EQ(Has(page, "<td>3</td><td>2</td><td>417</td></tr>"), server);
   }
 }
 

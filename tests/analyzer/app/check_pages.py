@@ -336,7 +336,8 @@ def main():
             if path.endswith(".html"):
                 texts.append(HOSTILE_TITLE)
             if path.endswith(f"{stem}.html"):
-                texts += ["<bad key>", "Winner"]
+                # A team game's head names the winning team; only a players' game a winner.
+                texts += ["<bad key>", "Winner" if kind == "crowd" else "red wins by"]
             # The series with every shot; the other option sets' pages at each width once.
             shots = None if kind == "series" else FEW_SHOTS if path.endswith(".html") else ()
             checks.append((path, texts, shots))
