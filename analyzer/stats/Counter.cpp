@@ -542,7 +542,7 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
     }
   }
   const std::vector<Text> names = Names();
-  const ObituaryReading r = ReadObituary(format_, text, names);
+  const ObituaryReading r = ReadObituary(format_, text, names, options_.killTexts);
   if (r.outcome == ObituaryReading::Outcome::Read) {
     Apply(r.obituary);
     return ConsoleLine::Kind::Obituary;
@@ -600,7 +600,8 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
     const Text joined = held_->text + '\n' + line.text;
     const std::vector<Text> names = Names();
     if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, names) ||
-        ReadObituary(format_, joined, names).outcome == ObituaryReading::Outcome::Read) {
+        ReadObituary(format_, joined, names, options_.killTexts).outcome ==
+            ObituaryReading::Outcome::Read) {
       const HeldLine h = std::move(*held_);
       held_.reset();
       const ConsoleLine::Kind kind = CountLine(joined);

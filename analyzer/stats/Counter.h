@@ -23,6 +23,7 @@ class DemoCounter final : public demo::EventSink {
     bool keepConsole = true;  // keep every printed line for the console text
     // Where the kept lines wait until the console logs are written; without one, in memory.
     std::shared_ptr<SpoolStore> spools;
+    std::vector<KillText> killTexts;  // the configuration's own kill texts
   };
   DemoCounter(Text file, Options options);
   explicit DemoCounter(Text file) : DemoCounter(std::move(file), Options{}) {}

@@ -303,9 +303,29 @@ bool HasTheShape(const Pattern& p, const Text& line) {
   return false;
 }
 
+// Reads `line` by `patterns`: those with a head of their own place their first name after it,
+// the rest at the line's start.
+bool ReadByPatterns(std::span<const Pattern> patterns, const Text& line,
+                    const std::vector<const Text*>& longestFirst, Obituary& out) {
+  for (const Pattern& p : patterns) {
+    if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
+    for (const Text* name : longestFirst) {
+      if (ReadWith(p, line, *name, longestFirst, out)) return true;
+    }
+  }
+  for (const Text* name : longestFirst) {
+    if (!NameAt(line, 0, *name)) continue;
+    for (const Pattern& p : patterns) {
+      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, out)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names) {
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
+                             std::span<const KillText> own) {
   std::vector<const Text*> longestFirst;
   longestFirst.reserve(names.size());
   for (const Text& n : names) {
@@ -315,24 +335,20 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
                    [](const Text* a, const Text* b) { return a->size() > b->size(); });
   const std::span<const Pattern> patterns = PatternsFor(game);
   ObituaryReading reading;
-  // Patterns with a head of their own place their first name after it; the rest at the start.
-  for (const Pattern& p : patterns) {
-    if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
-    for (const Text* name : longestFirst) {
-      if (ReadWith(p, line, *name, longestFirst, reading.obituary)) {
-        reading.outcome = ObituaryReading::Outcome::Read;
-        return reading;
-      }
-    }
+  if (ReadByPatterns(patterns, line, longestFirst, reading.obituary)) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
-  for (const Text* name : longestFirst) {
-    if (!NameAt(line, 0, *name)) continue;
-    for (const Pattern& p : patterns) {
-      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, reading.obituary)) {
-        reading.outcome = ObituaryReading::Outcome::Read;
-        return reading;
-      }
-    }
+  std::vector<Pattern> configured;
+  configured.reserve(own.size());
+  for (const KillText& k : own) {
+    configured.push_back({k.head, k.victimFirst ? Role::Victim : Role::Killer, k.mid,
+                          k.victimFirst ? Role::Killer : Role::Victim, k.tail, k.weapon.c_str(),
+                          DeathKind::Kill});
+  }
+  if (ReadByPatterns(configured, line, longestFirst, reading.obituary)) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
   for (const Text* name : longestFirst) {
     if (ReadModText(line, *name, longestFirst, reading.obituary)) {
@@ -364,8 +380,9 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
       return reading;
     }
   }
-  if (std::any_of(patterns.begin(), patterns.end(),
-                  [&line](const Pattern& p) { return HasTheShape(p, line); })) {
+  const auto shaped = [&line](const Pattern& p) { return HasTheShape(p, line); };
+  if (std::any_of(patterns.begin(), patterns.end(), shaped) ||
+      std::any_of(configured.begin(), configured.end(), shaped)) {
     reading.outcome = ObituaryReading::Outcome::UnknownNames;
   }
   return reading;

@@ -648,7 +648,7 @@ TEST(ConsoleLines, WaitInTheStoreHandedInAndInMemoryWhereItFails) {
 // The counter hands its console lines to the store it was given.
 TEST(ConsoleLines, TheCounterKeepsTheDemosLinesInItsStore) {
   const auto store = std::make_shared<TestSpools>(true, 1000);
-  DemoCounter counter("x.dem", {true, store});
+  DemoCounter counter("x.dem", {true, store, {}});
   demo::LevelStart start;
   start.map = "dm6";
   counter.OnLevelStart(start);

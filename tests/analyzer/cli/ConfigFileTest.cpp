@@ -187,5 +187,50 @@ TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
   }
 }
 
+using KillText = cli::AnalyzerConfig::KillText;
+
+TEST(ParseConfig, KillTextsCutAtTheirNamesWithAnOptionalWeapon) {
+  const cli::AnalyzerConfig c = cli::ParseConfig(
+      "kill text = {victim} foi metralhado por {killer}\n"
+      "kill text = {killer} : {victim} got {} sliced : katana\n"
+      "kill text = Ouch! {victim} met {killer}'s chainsaw :  chainsaw \n",
+      "k.cfg");
+  EXPECT_EQ(c.killTexts, (std::vector<KillText>{
+                             {"", " foi metralhado por ", "", true, ""},
+                             {"", " : ", " got {} sliced", false, "katana"},
+                             {"Ouch! ", " met ", "'s chainsaw", true, "chainsaw"},
+                         }));
+}
+
+TEST(ParseConfig, ABadKillTextIsAnError) {
+  const std::pair<Text, Text> cases[] = {
+      {"kill text = {victim} was shredded\n", "it needs both {victim} and {killer}"},
+      {"kill text = {victim} by {killer} and {killer}\n", "{victim} and {killer} come once each"},
+      {"kill text = {victim}{killer}\n", "the two names need words between them"},
+      {"kill text = {victim} fell to {killr}\n", "{killr} is neither {victim} nor {killer}"},
+      {"kill text = {victim} by {killer} : \n", "no weapon after \" : \""},
+      {"kill text =\n", "it needs both {victim} and {killer}"},
+  };
+  for (const auto& [contents, why] : cases) {
+    try {
+      cli::ParseConfig(contents, "k.cfg");
+      ADD_FAILURE() << contents;
+    } catch (const cli::ConfigError& e) {
+      EXPECT_EQ(Text(e.what()), "k.cfg, line 1: " + why +
+                                    " (kill text = WORDS {victim} WORDS {killer} WORDS : WEAPON, "
+                                    "the names in either order and the weapon optional)");
+    }
+  }
+}
+
+// However a kill text is shaped, reading it takes time in proportion to its length.
+TEST(ParseConfig, AKillTextOfManyBracesReadsWhole) {
+  Text value = "{victim} x {killer}";
+  for (int i = 0; i < 100000; ++i) value += "{aaaa";
+  const cli::AnalyzerConfig c = cli::ParseConfig("kill text = " + value + "\n", "k.cfg");
+  ASSERT_EQ(c.killTexts.size(), 1u);
+  EXPECT_EQ(c.killTexts[0].tail.size(), 500000u);
+}
+
 }  // namespace
 }  // namespace kelbo

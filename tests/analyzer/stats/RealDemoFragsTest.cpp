@@ -67,7 +67,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
     const Text name = entry.path().filename().string();
     const Text ext = entry.path().extension().string();
     if (ext != ".dem" && ext != ".qwd" && ext != ".mvd" && ext != ".dm2") continue;
-    DemoCounter counter(name, {false, nullptr});
+    DemoCounter counter(name, {false, nullptr, {}});
     try {
       ReadDemoFile(entry.path().string(), &counter);
     } catch (const UnsupportedProtocol&) {
@@ -124,7 +124,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
 TEST(RealDemoFrags, TheCaptureTheFlagDemosTeamsAndScores) {
   const fs::path path = fs::path(KELBO_DEMO_DIR) / "nq15-ctf-ctf1-16players.dem";
   if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
-  DemoCounter counter(path.filename().string(), {false, nullptr});
+  DemoCounter counter(path.filename().string(), {false, nullptr, {}});
   ReadDemoFile(path.string(), &counter);
   const Demo demo = counter.Finish();
   ASSERT_GE(demo.sections.size(), 1u);
