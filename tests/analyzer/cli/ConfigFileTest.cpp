@@ -170,8 +170,23 @@ TEST(ParseConfig, JsonAndAliases) {
   EXPECT_FALSE(cli::ParseConfig("", "k.cfg").json);
 }
 
-TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
+// What a bad kill text on line 1 is told.
+Text KillTextError(const Text& why) {
+  return "k.cfg, line 1: " + why +
+         " (kill text = WORDS {victim} WORDS {killer} WORDS : WEAPON, the names in either order "
+         "and the weapon optional)";
+}
+
+TEST(ParseConfig, MalformedJsonAliasAndKillTextLinesAreErrors) {
   const std::pair<Text, Text> cases[] = {
+      {"kill text = {victim} was shredded\n", KillTextError("it needs both {victim} and {killer}")},
+      {"kill text = {victim} by {killer} and {killer}\n",
+       KillTextError("{victim} and {killer} come once each")},
+      {"kill text = {victim}{killer}\n", KillTextError("the two names need words between them")},
+      {"kill text = {victim} fell to {killr}\n",
+       KillTextError("{killr} is neither {victim} nor {killer}")},
+      {"kill text = {victim} by {killer} : \n", KillTextError("no weapon after \" : \"")},
+      {"kill text =\n", KillTextError("it needs both {victim} and {killer}")},
       {"json = maybe\n", "k.cfg, line 1: json takes yes or no, not \"maybe\""},
       {"\nalias = Old Name\n", "k.cfg, line 2: expected alias = OLD NAME => NAME"},
       {"alias = => New\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
@@ -200,27 +215,6 @@ TEST(ParseConfig, KillTextsCutAtTheirNamesWithAnOptionalWeapon) {
                              {"", " : ", " got {} sliced", false, "katana"},
                              {"Ouch! ", " met ", "'s chainsaw", true, "chainsaw"},
                          }));
-}
-
-TEST(ParseConfig, ABadKillTextIsAnError) {
-  const std::pair<Text, Text> cases[] = {
-      {"kill text = {victim} was shredded\n", "it needs both {victim} and {killer}"},
-      {"kill text = {victim} by {killer} and {killer}\n", "{victim} and {killer} come once each"},
-      {"kill text = {victim}{killer}\n", "the two names need words between them"},
-      {"kill text = {victim} fell to {killr}\n", "{killr} is neither {victim} nor {killer}"},
-      {"kill text = {victim} by {killer} : \n", "no weapon after \" : \""},
-      {"kill text =\n", "it needs both {victim} and {killer}"},
-  };
-  for (const auto& [contents, why] : cases) {
-    try {
-      cli::ParseConfig(contents, "k.cfg");
-      ADD_FAILURE() << contents;
-    } catch (const cli::ConfigError& e) {
-      EXPECT_EQ(Text(e.what()), "k.cfg, line 1: " + why +
-                                    " (kill text = WORDS {victim} WORDS {killer} WORDS : WEAPON, "
-                                    "the names in either order and the weapon optional)");
-    }
-  }
 }
 
 // However a kill text is shaped, reading it takes time in proportion to its length.
