@@ -2,6 +2,7 @@
 
 #include "PlainText.h"
 #include "analyzer/stats/Clock.h"
+#include "analyzer/stats/Teams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +115,13 @@ Text VictimTable(const Section& s, const Text& weapon) {
 Text SectionText(const Section& s, const RenderView& view) {
   Text out;
   if (s.players.empty()) return "No players.\n";
+  // A team game's result first: the teams win it.
+  if (const stats::Result r = stats::SectionResult(s); r.teams && !r.score.empty()) {
+    out += "Result: " +
+           (r.winner ? ReadableText(*r.winner) + " wins by " + std::to_string(r.margin)
+                     : Text("a tie")) +
+           ", " + stats::ScoreLine(r, ReadableText) + "\n\n";
+  }
   out += Scoreboard(s);
   if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
   if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);

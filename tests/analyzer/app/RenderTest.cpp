@@ -657,8 +657,8 @@ TEST(ResultPage, ThePodiumShowsEveryoneTiedForAPlace) {
   }
 }
 
-// A team game: the teams' result in the section's head, and no player crowned; a players'
-// game: the leader crowned, no result line.
+// A team game: the teams' result in the section's head and first in the log, and no player
+// crowned; a players' game: the leader crowned, no result line.
 TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
   for (const bool teams : {true, false}) {
     fixture::SectionBuilder b;
@@ -674,6 +674,8 @@ TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
     const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
     EXPECT_EQ(Has(page, "<strong>red wins by 2</strong> red 3 : 1 blue"), teams);
     EXPECT_EQ(Has(page, "class=\"crown\">Winner"), !teams);
+    const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /h /c: /li")));
+    EXPECT_EQ(Has(log, "Result: red wins by 2, red 3 : 1 blue\n"), teams);
   }
 }
 
