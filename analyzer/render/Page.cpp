@@ -222,8 +222,8 @@ void WriteOwnStats(MarkupWriter& w, const stats::Section& s, const std::vector<i
   }
   w.Raw(
       "</tbody>\n</table></div>\n<p class=\"note\">From the server's recording, which holds "
-      "each player's own stats: pick-ups as their items and armour show them, damage as the "
-      "damage messages sent to them tell it.</p>\n");
+      "each player's own stats: pick-ups as their items and armour show them, damage as their "
+      "armour and health fell.</p>\n");
 }
 
 // The section's head: its map, title, facts and warnings, filled into the page's template.

@@ -37,7 +37,7 @@ struct OwnStats {
     int green = 0, yellow = 0, red = 0;
   } armours;
   int megaHealths = 0;
-  int damageTaken = 0;  // what armour and health took together
+  int damageTaken = 0;  // what armour and health lost together
 };
 
 struct Player {

@@ -1,6 +1,11 @@
 #include "OwnStats.h"
 
 namespace kelbo::stats {
+namespace {
+
+constexpr int kMegaHealthRotsFrom = 100;
+
+}  // namespace
 
 void AddOwn(OwnStats& into, const OwnStats& from) {
   into.known = into.known || from.known;
@@ -18,13 +23,15 @@ void OwnStatsReader::Take(const demo::OwnUpdate& update, std::uint64_t instant, 
   stats.known = true;
   // A later frame: the armour's colour is what the items were left at.
   if (armourRoseAt_ && *armourRoseAt_ != instant) Settle(stats);
-  if (update.kind == demo::OwnKind::Damage) {
-    stats.damageTaken += update.armour + update.blood;
-    return;
-  }
+  // The damage messages come at the recording's own frame rate and miss some hits: the stats
+  // carry every one.
+  if (update.kind == demo::OwnKind::Damage) return;
   switch (update.stat) {
+    case demo::kStatHealth:
+      SetHealth(update.value, instant, stats);
+      break;
     case demo::kStatArmour:
-      SetArmour(update.value, instant);
+      SetArmour(update.value, instant, stats);
       break;
     case demo::kStatItems:
       SetItems(static_cast<std::uint32_t>(update.value), stats);
@@ -35,9 +42,21 @@ void OwnStatsReader::Take(const demo::OwnUpdate& update, std::uint64_t instant, 
   }
 }
 
-void OwnStatsReader::SetArmour(int armour, std::uint64_t instant) {
+void OwnStatsReader::SetHealth(int health, std::uint64_t instant, OwnStats& stats) {
+  if (health_ && *health_ <= 0 && health > 0) {
+    respawnAt_ = instant;
+  } else if (health_ && *health_ > 0 && health < *health_) {
+    // A mega health's rot takes one a second above 100; a dead body's losses are no one's.
+    const bool rot = *health_ > kMegaHealthRotsFrom && *health_ - health == 1;
+    if (!rot) stats.damageTaken += *health_ - health;
+  }
+  health_ = health;
+}
+
+void OwnStatsReader::SetArmour(int armour, std::uint64_t instant, OwnStats& stats) {
   // A respawn sets the armour to 0: only a pick-up raises it, also one in the respawn's frame.
   if (armour_ && armour > *armour_) armourRoseAt_ = instant;
+  if (armour_ && armour < *armour_ && respawnAt_ != instant) stats.damageTaken += *armour_ - armour;
   armour_ = armour;
 }
 

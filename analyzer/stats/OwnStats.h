@@ -7,7 +7,7 @@
 #include <optional>
 
 // What a server's recording alone tells of a player: their own stats (health, armour, items),
-// sent to them in frames of their own, and the damage messages there.
+// sent to them in frames of their own.
 namespace kelbo::stats {
 
 // The item bits of the items stat that tell a pick-up.
@@ -32,9 +32,10 @@ class OwnStatsReader {
 
  private:
   void SetItems(std::uint32_t items, OwnStats& stats);
-  void SetArmour(int armour, std::uint64_t instant);
+  void SetHealth(int health, std::uint64_t instant, OwnStats& stats);
+  void SetArmour(int armour, std::uint64_t instant, OwnStats& stats);
 
-  std::optional<int> armour_;
+  std::optional<int> health_, armour_;
   std::optional<std::uint32_t> items_;
   std::optional<std::uint64_t> respawnAt_;     // the instant health came back from 0 or less
   std::optional<std::uint64_t> armourRoseAt_;  // a rise whose colour the items tell

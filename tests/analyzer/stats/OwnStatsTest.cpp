@@ -13,7 +13,7 @@ constexpr std::int32_t kStart = 0x1101;  // shotgun, axe and shells: a fresh spa
 
 struct Step {
   std::uint64_t instant;
-  int stat;  // -1: a damage message, `value` by armour and `blood` by health
+  int stat;  // -1: a damage message, `value` by armour and `blood` by health (not counted)
   std::int32_t value;
   int blood = 0;
 };
@@ -86,7 +86,7 @@ const Case kCases[] = {
       {3, A, 40},
       {4, A, 100},
       {5, H, 90}},
-     Want({0, 0, 0, 2, 0, 0, 0, 0})},
+     Want({0, 0, 0, 2, 0, 0, 0, 60})},
     {"a rise still waiting for its frame's items at the end",
      {{1, A, 0}, {1, I, kStart | Y}, {2, A, 150}},
      Want({0, 0, 0, 0, 1, 0, 0, 0})},
@@ -98,7 +98,7 @@ const Case kCases[] = {
       {3, H, 100},
       {3, A, 0},
       {3, I, kStart}},
-     Want({0, 0, 0, 0, 0, 0, 0, 0})},
+     Want({0, 0, 0, 0, 0, 0, 0, 120})},
     {"a pick-up in the respawn's own frame counts",
      {{1, H, -5}, {1, A, 0}, {1, I, kStart | R}, {2, H, 100}, {2, A, 100}, {2, I, kStart | G}},
      Want({0, 0, 0, 1, 0, 0, 0, 0})},
@@ -113,9 +113,19 @@ const Case kCases[] = {
     {"what the demo shows first is no pick-up",
      {{1, A, 200}, {1, I, kStart | R | Q | M}, {2, H, 250}},
      Want({0, 0, 0, 0, 0, 0, 0, 0})},
-    {"damage taken by armour and health together",
-     {{1, -1, 30, 20}, {1, -1, 0, 110}, {2, -1, 255, 255}},
-     Want({0, 0, 0, 0, 0, 0, 0, 670})},
+    {"damage: what armour and health lose, the killing blow whole; no rot, no dead body's",
+     {{1, H, 100},
+      {1, A, 100},
+      {2, H, 80},
+      {2, A, 70},
+      {3, H, 150},
+      {4, H, 149},
+      {5, H, 148},
+      {6, H, 100},
+      {7, H, -30},
+      {8, H, -60},
+      {9, -1, 200, 200}},
+     Want({0, 0, 0, 0, 0, 0, 0, 228})},
 };
 
 void ExpectSame(const OwnStats& got, const OwnStats& w, const char* what) {

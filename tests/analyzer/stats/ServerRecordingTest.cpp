@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -76,10 +77,10 @@ TEST(ServerRecording, AgreesWithTheStatisticsTheServerPrinted) {
     EXPECT_EQ(p.own.armours.yellow, want.yellow) << p.name;
     EXPECT_EQ(p.own.armours.red, want.red) << p.name;
     EXPECT_EQ(p.own.megaHealths, want.megas) << p.name;
-    // The damage messages hold less than the server's own count, by 15% and 17% on this
-    // duel; what they leave out is not known, so only that much is checked.
-    EXPECT_LE(p.own.damageTaken, want.taken) << p.name;
-    EXPECT_GE(p.own.damageTaken * 5, want.taken * 4) << p.name;
+    // What armour and health lost is 4% and 1% above the server's own count on this duel;
+    // what it leaves out (perhaps the players' own rockets) is not known: within 5%.
+    EXPECT_LE(std::abs(p.own.damageTaken - want.taken) * 20, want.taken)
+        << p.name << ": " << p.own.damageTaken << " against " << want.taken;
   }
 }
 
