@@ -3,6 +3,7 @@
 #include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
+#include "analyzer/stats/Teams.h"
 
 #include <gtest/gtest.h>
 
@@ -793,6 +794,35 @@ TEST(Counter, SpectatorsAreNoPlayers) {
   EXPECT_EQ(Named(s, "B").kills, 1);
   EXPECT_DOUBLE_EQ(Named(s, "B").secondsInGame, 2.0);
   EXPECT_DOUBLE_EQ(Named(s, "A").secondsInGame, 4.0);
+}
+
+// QuakeWorld's teams are its "team" user infos, only while the server's teamplay is on; the
+// section's result is then the teams'.
+TEST(Counter, QuakeWorldTeamsFromTheUserInfoWhenTeamplayIsOn) {
+  for (const int teamplay : {2, 0}) {
+    Feed f(DemoFormat::QuakeWorld, teamplay);
+    f.Time(1).Join(0, "A", -1, "", "red").Join(1, "B", -1, "", "blue").Join(2, "C", -1, "", "red");
+    for (int slot = 0; slot < 3; ++slot) f.Frags(slot, 0);
+    f.Time(2).Say("B rides A's rocket").Frags(0, 1).Time(3).Say("B rides C's rocket").Frags(2, 1);
+    f.Time(4).Say("A loses another friend").Frags(0, 0).Time(5);
+    const Section s = f.Done().sections[0];
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+    EXPECT_EQ(s.teamplay, teamplay > 0);
+    EXPECT_EQ(Named(s, "A").team, teamplay > 0 ? "red" : "");
+    const Result r = SectionResult(s);
+    EXPECT_EQ(r.teams, teamplay > 0);
+    if (teamplay == 0) {
+      EXPECT_EQ(r.winner, std::optional<Text>("C"));  // A's team kill cost him his point
+      continue;
+    }
+    ASSERT_EQ(s.teams.size(), 2u);
+    EXPECT_EQ(s.teams[0].name, "red");
+    EXPECT_EQ(s.teams[0].frags, 1);
+    EXPECT_EQ(s.teams[0].kills, 2);
+    EXPECT_EQ(s.teams[0].teamKills, 1);
+    EXPECT_EQ(r.winner, std::optional<Text>("red"));
+    EXPECT_EQ(r.margin, 1);
+  }
 }
 
 }  // namespace
