@@ -373,7 +373,17 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
         "<thead><tr><th scope=\"col\" class=\"l\">Team</th><th scope=\"col\" class=\"l\">"
         "Players</th><th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th "
         "scope=\"col\">Deaths</th><th scope=\"col\">Team kills</th><th "
-        "scope=\"col\">Efficiency</th></tr></thead>\n<tbody>\n");
+        "scope=\"col\">Efficiency</th>");
+    // Capture the flag's numbers, where the section has any.
+    const bool flags = std::any_of(teams.begin(), teams.end(), [](const stats::Team* t) {
+      return t->captures + t->flagPickups + t->flagReturns + t->carrierKills > 0;
+    });
+    if (flags) {
+      w.Raw(
+          "<th scope=\"col\">Captures</th><th scope=\"col\">Flags taken</th><th "
+          "scope=\"col\">Returns</th><th scope=\"col\">Carriers killed</th>");
+    }
+    w.Raw("</tr></thead>\n<tbody>\n");
     for (const stats::Team* t : teams) {
       const Text colour = QuakeColour(t->colour);
       const int kd = t->kills + t->deaths;
@@ -391,7 +401,13 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       }
       w.Raw("</td><td class=\"frags\">").Int(t->frags).Raw("</td><td>").Int(t->kills);
       w.Raw("</td><td>").Int(t->deaths).Raw("</td><td>").Int(t->teamKills).Raw("</td><td>");
-      w.Esc(Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)).Raw("</td></tr>\n");
+      w.Esc(Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)).Raw("</td>");
+      if (flags) {
+        for (int n : {t->captures, t->flagPickups, t->flagReturns, t->carrierKills}) {
+          w.Raw("<td>").Int(n).Raw("</td>");
+        }
+      }
+      w.Raw("</tr>\n");
     }
     w.Raw("</tbody>\n</table></div>\n");
   } else {

@@ -676,7 +676,18 @@ TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
     EXPECT_EQ(Has(page, "class=\"crown\">Winner"), !teams);
     const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /h /c: /li")));
     EXPECT_EQ(Has(log, "Result: red wins by 2, red 3 : 1 blue\n"), teams);
+    EXPECT_FALSE(Has(page, "<th scope=\"col\">Captures</th>"));
   }
+  // Capture the flag's numbers join the team table where there are any.
+  fixture::SectionBuilder b;
+  const int ace = b.Add("Ace", 0, 4, "red");
+  b.Kill(ace, b.Add("Cid", 0, 13, "blue"), "shotgun", 1);
+  b.s.teams = stats::TeamTotals(b.s.players, true);
+  b.s.teams[1].flagReturns = 7;
+  const Text page =
+      RenderOutput(Output::ResultPage, ViewFor(fixture::OneSection(b.s), Request(" /h /c:")));
+  EXPECT_TRUE(Has(page, "<th scope=\"col\">Captures</th>"));
+  EXPECT_TRUE(Has(page, "<td>0</td><td>0</td><td>7</td><td>0</td></tr>"));
 }
 
 // Items taken, from a server's recording only.
