@@ -249,7 +249,8 @@ REAL = [
     ("qw28-dm-2players-start.qwd", ["Mongoose"]),
     ("q2-34-duel-q2rdm2.dm2", ["q2rdm2"]),
     ("q2-34-dm-3bots.dm2", []),
-    ("nq15-ctf-ctf1-16players.dem", ["ctf1", "cad man"]),
+    ("nq15-ctf-ctf1-16players.dem", ["ctf1", "cad man", "red wins by 281", "Carriers killed"]),
+    ("qw28-mvd-duel-aerowalk.mvd", ["aerowalk", "reppie", "Items taken", "Mega health"]),
 ]
 
 # Two real demos as the two halves of one match: a series, its graphs running on across both.
