@@ -410,8 +410,10 @@ void DemoCounter::NoteFragChange(int player, int change) {
 
 void DemoCounter::Apply(const Obituary& o) {
   Section& s = demo_.sections.back();
-  const int killer = o.killer.empty() ? -1 : PlayerFor(o.killer);
   const int victim = o.victim.empty() ? -1 : PlayerFor(o.victim);
+  const int killer = !o.killer.empty()                              ? PlayerFor(o.killer)
+                     : o.kind == DeathKind::TeamKill && victim >= 0 ? OnlyTeammateOf(victim)
+                                                                    : -1;
   DeathKind kind = o.kind;
   if (kind == DeathKind::Kill && killer >= 0 && victim < 0) {
     // The victim had just left and the line prints the emptied name: the kill stands.
@@ -453,7 +455,8 @@ void DemoCounter::Apply(const Obituary& o) {
     }
     case DeathKind::TeamKill:
       teamKillSeen_ = true;
-      // A text that names only the victim leaves the teammate unknown: the death still counts.
+      // A text that names only the victim, with no one teammate, leaves the killer unknown: the
+      // death still counts.
       if (killer >= 0) {
         ++s.players[killer].teamKills;
         NoteFragChange(killer, -o.cost);
@@ -488,6 +491,17 @@ bool DemoCounter::SameTeam(int a, int b) const {
   const Player& pb = demo_.sections.back().players[b];
   if (format_ == DemoFormat::Quake1) return pa.pants >= 0 && pa.pants == pb.pants;
   return !pa.team.empty() && pa.team == pb.team;
+}
+
+// A team kill text that names only its victim was the one teammate's, where there is one.
+int DemoCounter::OnlyTeammateOf(int victim) const {
+  int mate = -1;
+  for (const auto& [slot, player] : slots_) {
+    if (player == victim || !SameTeam(player, victim)) continue;
+    if (mate >= 0) return -1;
+    mate = player;
+  }
+  return mate;
 }
 
 void DemoCounter::ApplyFlag(const FlagLine& f) {

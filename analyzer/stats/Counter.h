@@ -58,7 +58,8 @@ class DemoCounter final : public demo::EventSink {
   void Score(int player, int value);
   void Apply(const Obituary& o);
   void ApplyFlag(const FlagLine& f);
-  bool SameTeam(int a, int b) const;  // as the section tells teams at this moment
+  bool SameTeam(int a, int b) const;     // as the section tells teams at this moment
+  int OnlyTeammateOf(int victim) const;  // -1 for none or several
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
   std::vector<Text> Names();

@@ -825,5 +825,23 @@ TEST(Counter, QuakeWorldTeamsFromTheUserInfoWhenTeamplayIsOn) {
   }
 }
 
+// "V was telefragged by his teammate" names no killer: in a team of two it is the other one.
+TEST(Counter, ATeammatesTelefragIsTheOnlyTeammatesTeamKill) {
+  for (const bool three : {false, true}) {
+    Feed f(DemoFormat::QuakeWorld, 2);
+    f.Time(1).Join(0, "A", -1, "", "red").Join(1, "B", -1, "", "red").Join(2, "C", -1, "", "blue");
+    if (three) f.Join(3, "D", -1, "", "red");
+    for (int slot = 0; slot < 4; ++slot) f.Frags(slot, 0);
+    f.Time(2).Say("A was telefragged by his teammate");
+    if (!three) f.Frags(1, -1);
+    f.Time(3);
+    const Section s = f.Done().sections[0];
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+    EXPECT_EQ(Named(s, "A").deaths, 1) << three;
+    EXPECT_EQ(Named(s, "B").teamKills, three ? 0 : 1);
+    EXPECT_EQ(Named(s, "B").obituaryFrags, three ? 0 : -1);
+  }
+}
+
 }  // namespace
 }  // namespace kelbo::stats
