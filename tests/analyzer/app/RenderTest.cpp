@@ -690,7 +690,7 @@ TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
   EXPECT_TRUE(Has(page, "<td>0</td><td>0</td><td>7</td><td>0</td></tr>"));
 }
 
-// Items taken, from a server's recording only.
+// Items taken, from a server's recording only, on the page and in the log.
 TEST(ResultPage, ItemsTakenOnlyWhereTheDemoSentThePlayersOwnStats) {
   for (const bool server : {true, false}) {
     fixture::SectionBuilder b;
@@ -707,6 +707,9 @@ TEST(ResultPage, ItemsTakenOnlyWhereTheDemoSentThePlayersOwnStats) {
     const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
     EXPECT_EQ(Has(page, "<h3>Items taken</h3>"), server);
     EXPECT_EQ(Has(page, "<td>3</td><td>2</td><td>417</td></tr>"), server);
+    const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /h /c: /li")));
+    EXPECT_EQ(Has(log, "Items taken\n"), server);
+    EXPECT_EQ(Has(log, "3            2           417\n"), server) << log;
   }
 }
 

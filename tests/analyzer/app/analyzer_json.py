@@ -164,6 +164,9 @@ def main():
         mvd = "qw28-mvd-duel-aerowalk.mvd"
         if check((mvd, "reppie") in known, "the server recording's reppie is missing"):
             # The server's own statistics at the match's end: "Armr&mhs: ga:11 ya:14 ra:13 mh:7".
+            # Its six spectators are no players, /d or not.
+            check(sorted(n for (demo, n) in known if demo == mvd) == ["locust", "reppie"],
+                  f"{mvd}: players {sorted(n for (demo, n) in known if demo == mvd)}")
             reppie = known[(mvd, "reppie")]
             check(reppie["armours"] == {"green": 11, "yellow": 14, "red": 13}, f"{reppie}")
             check(reppie["mega_healths"] == 7, f"{reppie['mega_healths']}")
