@@ -50,11 +50,9 @@ TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
   EXPECT_TRUE(c.notes.empty());
 }
 
-TEST(ParseConfig, MalformedLinesNameTheirNumber) {
-  const std::pair<Text, Text> cases[] = {
-      {"title = a\njust words\n", "k.cfg, line 2: expected name = value"},
-      {"= value\n", "k.cfg, line 1: the name is missing"},
-  };
+// Each file of `cases` is refused with its message.
+template <std::size_t N>
+void ExpectErrors(const std::pair<Text, Text> (&cases)[N]) {
   for (const auto& [contents, message] : cases) {
     try {
       cli::ParseConfig(contents, "k.cfg");
@@ -63,6 +61,14 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
       EXPECT_EQ(Text(e.what()), message);
     }
   }
+}
+
+TEST(ParseConfig, MalformedLinesNameTheirNumber) {
+  const std::pair<Text, Text> cases[] = {
+      {"title = a\njust words\n", "k.cfg, line 2: expected name = value"},
+      {"= value\n", "k.cfg, line 1: the name is missing"},
+  };
+  ExpectErrors(cases);
 }
 
 // The file read with probes of the real file system, as the program hands them in.
@@ -192,14 +198,7 @@ TEST(ParseConfig, MalformedJsonAliasAndKillTextLinesAreErrors) {
       {"alias = => New\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
       {"alias = Old =>\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
   };
-  for (const auto& [contents, message] : cases) {
-    try {
-      cli::ParseConfig(contents, "k.cfg");
-      ADD_FAILURE() << contents;
-    } catch (const cli::ConfigError& e) {
-      EXPECT_EQ(Text(e.what()), message);
-    }
-  }
+  ExpectErrors(cases);
 }
 
 using KillText = cli::AnalyzerConfig::KillText;
