@@ -64,8 +64,10 @@ cli::AnalyzerRequest Parse(const Text& commandLine, std::ostream& err) {
 }
 
 // One pass over the file, the counting on a thread of its own beside the reading.
-stats::Demo CountDemo(const Text& path, bool keepConsole) {
-  stats::DemoCounter counter(path, {keepConsole, std::make_shared<io::TemporaryFileSpools>()});
+stats::Demo CountDemo(const Text& path, bool keepConsole,
+                      const std::vector<stats::KillText>& killTexts) {
+  stats::DemoCounter counter(path,
+                             {keepConsole, std::make_shared<io::TemporaryFileSpools>(), killTexts});
   demo::FileSource source(path);
   demo::PipedSink piped(counter);
   demo::ReadDemoEvents(source, path, piped);
@@ -87,18 +89,29 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
                            request.logKinds.find(kind::kHtmlLog) != Text::npos;
   Counted run;
   stats::Match& match = run.match;
+  // The configuration's kill texts are needed to count; a demo that cannot be read still
+  // decides the status before a configuration that cannot be used.
+  std::optional<Text> configError;
   try {
-    match.demos.push_back(CountDemo(request.demo, keepConsole));
+    run.config = cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
+  } catch (const cli::ConfigError& e) {
+    configError = e.what();
+  }
+  std::vector<stats::KillText> killTexts;
+  for (const cli::AnalyzerConfig::KillText& k : run.config.killTexts) {
+    killTexts.push_back({k.head, k.mid, k.tail, k.victimFirst,
+                         k.weapon.empty() ? stats::kUnknownWeapon : k.weapon});
+  }
+  try {
+    match.demos.push_back(CountDemo(request.demo, keepConsole, killTexts));
   } catch (const std::exception& e) {
     err << kAnalyzerFileName << ": cannot read the demo " << EscapedControls(request.demo) << ": "
         << e.what() << "\n";
     throw Stopped{kExitBadDemo};
   }
-  try {
-    run.config = cli::LoadConfig(request.configFile, io::PathExists, io::IsRegularFile);
-  } catch (const cli::ConfigError& e) {
+  if (configError) {
     err << kAnalyzerFileName
-        << ": the configuration file cannot be used: " << EscapedControls(e.what()) << "\n";
+        << ": the configuration file cannot be used: " << EscapedControls(*configError) << "\n";
     throw Stopped{kExitBadConfig};
   }
   run.values = cli::ReadOptionValues(request);
@@ -124,7 +137,7 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
         continue;
       }
       try {
-        match.demos.push_back(CountDemo(path, keepConsole));
+        match.demos.push_back(CountDemo(path, keepConsole, killTexts));
       } catch (const std::exception& e) {
         match.warnings.push_back("the demo " + EscapedControls(path) +
                                  " of the series cannot be read and is left out: " + e.what());

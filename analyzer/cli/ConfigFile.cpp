@@ -1,7 +1,10 @@
 #include "ConfigFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace kelbo::cli {
 namespace {
@@ -11,6 +14,55 @@ Text Trimmed(const Text& text) {
   if (first == Text::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
+}
+
+constexpr std::string_view kVictim = "{victim}";
+constexpr std::string_view kKiller = "{killer}";
+constexpr std::string_view kWeaponMark = " : ";
+
+// `kill text = {victim} was shredded by {killer} : chainsaw`, read in one pass over the value.
+AnalyzerConfig::KillText ReadKillText(const Text& value, const Text& where) {
+  const auto bad = [&where](const Text& why) {
+    return ConfigError(where + ": " + why + " (kill text = WORDS {victim} WORDS {killer} WORDS" +
+                       " : WEAPON, the names in either order and the weapon optional)");
+  };
+  std::size_t victim = Text::npos, killer = Text::npos;
+  for (std::size_t at = value.find('{'); at != Text::npos; at = value.find('{', at + 1)) {
+    const std::string_view rest = std::string_view(value).substr(at);
+    std::size_t* found = rest.starts_with(kVictim)   ? &victim
+                         : rest.starts_with(kKiller) ? &killer
+                                                     : nullptr;
+    if (found == nullptr) {
+      // "{word}" is a name mistyped; any other brace is the text's own.
+      std::size_t end = 1;
+      while (end < rest.size() && std::isalpha(static_cast<unsigned char>(rest[end]))) ++end;
+      if (end > 1 && end < rest.size() && rest[end] == '}') {
+        throw bad(Text(rest.substr(0, end + 1)) + " is neither {victim} nor {killer}");
+      }
+      continue;
+    }
+    if (*found != Text::npos) throw bad("{victim} and {killer} come once each");
+    *found = at;
+  }
+  if (victim == Text::npos || killer == Text::npos) {
+    throw bad("it needs both {victim} and {killer}");
+  }
+  AnalyzerConfig::KillText k;
+  k.victimFirst = victim < killer;
+  const std::size_t first = std::min(victim, killer), second = std::max(victim, killer);
+  const std::size_t afterFirst = first + kVictim.size(), afterSecond = second + kKiller.size();
+  k.head = value.substr(0, first);
+  k.mid = value.substr(afterFirst, second - afterFirst);
+  k.tail = value.substr(afterSecond);
+  if (k.mid.empty()) throw bad("the two names need words between them");
+  if (const std::size_t mark = k.tail.rfind(kWeaponMark); mark != Text::npos) {
+    k.weapon = Trimmed(k.tail.substr(mark + kWeaponMark.size()));
+    k.tail.resize(mark);
+    if (k.weapon.empty()) throw bad("no weapon after \" : \"");
+  } else if (std::string_view(k.tail).ends_with(" :")) {
+    throw bad("no weapon after \" : \"");
+  }
+  return k;
 }
 
 }  // namespace
@@ -62,6 +114,8 @@ AnalyzerConfig ParseConfig(const Text& contents, const Text& path) {
         throw ConfigError(where + ": expected alias = OLD NAME => NAME");
       }
       config.aliases.push_back({from, to});
+    } else if (name == "kill text") {
+      config.killTexts.push_back(ReadKillText(value, where));
     } else {
       config.notes.push_back("line " + std::to_string(number) + ": unknown setting \"" + name +
                              "\" ignored");

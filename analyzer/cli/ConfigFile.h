@@ -17,6 +17,8 @@ namespace kelbo::cli {
 //   json = yes|no            whether NAME.json is written too
 //   alias = OLD NAME => NAME a player seen as OLD NAME counts as NAME (several lines allowed)
 //   theme = auto|light|dark  the pages' colours: the reader's system setting, or fixed
+//   kill text = WORDS        a mod's own kill text: {victim} and {killer} once each, words
+//                            between them, optionally " : WEAPON" last (several lines allowed)
 // Unknown names are kept as notes in the report and otherwise ignored, so a file written for a
 // later version still works.
 struct AnalyzerConfig {
@@ -31,6 +33,14 @@ struct AnalyzerConfig {
     bool operator==(const Alias&) const = default;
   };
   std::vector<Alias> aliases;
+  // A kill text cut at its two names: head, first name, mid, second name, tail.
+  struct KillText {
+    Text head, mid, tail;
+    bool victimFirst = true;
+    Text weapon;  // empty: none given
+    bool operator==(const KillText&) const = default;
+  };
+  std::vector<KillText> killTexts;
   std::vector<Text> notes;  // what was ignored, one note per line
 };
 

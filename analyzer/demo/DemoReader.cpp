@@ -110,7 +110,8 @@ void SummarySink::CloseSection() {
 }
 
 void SummarySink::OnPlayerSlot(const PlayerSlot& slot) {
-  if (slot.name.empty() || slot.change == SlotChange::Left) return;
+  // Spectators watch: they are no players.
+  if (slot.name.empty() || slot.change == SlotChange::Left || slot.spectator) return;
   if (names_.insert(slot.name).second) info_.playerNames.push_back(slot.name);
 }
 

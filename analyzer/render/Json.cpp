@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "PlainText.h"
+#include "analyzer/stats/Teams.h"
 
 #include <charconv>
 #include <cmath>
@@ -92,6 +93,40 @@ void AppendCounts(Text& out, const Counts& counts) {
     AppendInt(out, n);
   }
   out += '}';
+}
+
+// Capture the flag's numbers, of a player or a team.
+template <typename Who>
+Text FlagFields(const Who& w) {
+  return "\"captures\": " + Int(w.captures) + ", \"flag_pickups\": " + Int(w.flagPickups) +
+         ", \"flag_returns\": " + Int(w.flagReturns) +
+         ", \"carrier_kills\": " + Int(w.carrierKills);
+}
+
+// What only a server's recording tells of a player; null elsewhere.
+Text OwnFields(const stats::OwnStats& own) {
+  if (!own.known) {
+    return "\"powerups\": null, \"armours\": null, \"mega_healths\": null, "
+           "\"damage_taken\": null";
+  }
+  return "\"powerups\": {\"quad\": " + Int(own.powerups.quad) +
+         ", \"pentagram\": " + Int(own.powerups.pentagram) +
+         ", \"ring\": " + Int(own.powerups.ring) +
+         "}, \"armours\": {\"green\": " + Int(own.armours.green) +
+         ", \"yellow\": " + Int(own.armours.yellow) + ", \"red\": " + Int(own.armours.red) +
+         "}, \"mega_healths\": " + Int(own.megaHealths) +
+         ", \"damage_taken\": " + Int(own.damageTaken);
+}
+
+Text ResultObject(const stats::Result& r) {
+  Text score = "[";
+  for (const auto& [name, frags] : r.score) {
+    if (score.size() > 1) score += ", ";
+    score += "[" + JsonString(ReadableText(name)) + ", " + Int(frags) + "]";
+  }
+  return Text("{\"kind\": \"") + (r.teams ? "teams" : "players") +
+         "\", \"winner\": " + (r.winner ? JsonString(ReadableText(*r.winner)) : Text("null")) +
+         ", \"score\": " + score + "], \"margin\": " + Int(r.margin) + "}";
 }
 
 void AppendVictims(Text& out, const Section& s, const Player& p) {
@@ -200,6 +235,7 @@ void AppendPlayer(Text& out, const Section& s, const Player& p, const Text& inde
   AppendInt(out, p.worldDeaths);
   key("team_kills");
   AppendInt(out, p.teamKills);
+  out += in + FlagFields(p) + in + OwnFields(p.own);
   key("efficiency");
   AppendNumber(out, p.Efficiency(), 4);
   key("time_in_game");
@@ -289,11 +325,12 @@ void SectionBody(const Section& s, const Text& in, Text& out, std::ostream& stre
     }
     members += "]";
     teams.push_back(in + "  {\"name\": " + JsonString(ReadableText(t.name)) +
-                    ", \"members\": " + members + ", \"frags\": " + Int(t.frags) +
+                    ", \"players\": " + members + ", \"frags\": " + Int(t.frags) +
                     ", \"kills\": " + Int(t.kills) + ", \"deaths\": " + Int(t.deaths) +
-                    ", \"team_kills\": " + Int(t.teamKills) + "}");
+                    ", \"team_kills\": " + Int(t.teamKills) + ", " + FlagFields(t) + "}");
   }
   out += ",\n" + in + "\"teams\": " + List(teams, in);
+  out += ",\n" + in + "\"result\": " + ResultObject(stats::SectionResult(s));
 }
 
 // UTF-8 as it is written down: no overlong form, no surrogate, nothing above U+10FFFF.
@@ -341,7 +378,8 @@ void WriteJson(std::ostream& stream, const stats::Match& match) {
     for (const Text& w : d.warnings) warnings.push_back(ReadableText(w));
     out += (di == 0 ? "\n" : ",\n");
     out += "    {\n      \"file\": " + JsonPath(d.file) + ",\n      \"format\": \"" +
-           FormatJsonKey(d.format) + "\",\n      \"protocol\": " + Int(d.protocol) +
+           FormatJsonKey(d.format) + "\",\n      \"recording\": \"" +
+           RecordingJsonKey(d.recording) + "\",\n      \"protocol\": " + Int(d.protocol) +
            ",\n      \"cut_off\": " + (d.cutOff ? "true" : "false") +
            ",\n      \"size\": " + std::to_string(d.size) +
            ",\n      \"warnings\": " + Strings(warnings) + ",\n      \"sections\": [";

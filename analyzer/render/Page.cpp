@@ -10,6 +10,7 @@
 #include "analyzer/render/Svg.h"
 #include "analyzer/render/Templates.h"
 #include "analyzer/stats/Clock.h"
+#include "analyzer/stats/Teams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,6 +297,36 @@ void WriteWeapons(MarkupWriter& w, const stats::Section& s, const std::vector<in
   w.Raw("</tbody>\n</table>\n</div>\n");
 }
 
+// What a server's recording alone tells of each player: items taken and damage.
+void WriteOwnStats(MarkupWriter& w, const stats::Section& s, const std::vector<int>& shown) {
+  const auto known = [&s](int i) { return s.players[static_cast<std::size_t>(i)].own.known; };
+  if (std::none_of(shown.begin(), shown.end(), known)) return;
+  w.Raw(
+      "<h3>Items taken</h3>\n<div class=\"table-wrap\" tabindex=\"0\"><table class=\"items\">\n"
+      "<thead><tr><th scope=\"col\" class=\"l\">Player</th><th scope=\"col\">Quad</th>"
+      "<th scope=\"col\">Pentagram</th><th scope=\"col\">Ring</th><th scope=\"col\">Green "
+      "armour</th><th scope=\"col\">Yellow armour</th><th scope=\"col\">Red armour</th>"
+      "<th scope=\"col\">Mega health</th><th scope=\"col\">Damage taken</th></tr></thead>\n"
+      "<tbody>\n");
+  for (int i : shown) {
+    if (!known(i)) continue;
+    const stats::Player& p = s.players[static_cast<std::size_t>(i)];
+    const stats::OwnStats& o = p.own;
+    w.Raw("<tr><th scope=\"row\" class=\"l\">");
+    WritePlayer(w, p);
+    w.Raw("</th>");
+    for (int n : {o.powerups.quad, o.powerups.pentagram, o.powerups.ring, o.armours.green,
+                  o.armours.yellow, o.armours.red, o.megaHealths, o.damageTaken}) {
+      w.Raw(n == 0 ? "<td class=\"zero\">" : "<td>").Int(n).Raw("</td>");
+    }
+    w.Raw("</tr>\n");
+  }
+  w.Raw(
+      "</tbody>\n</table></div>\n<p class=\"note\">From the server's recording, which holds "
+      "each player's own stats: pick-ups as their items and armour show them, damage as their "
+      "armour and health fell.</p>\n");
+}
+
 // The section's head: its map, title, facts and warnings, filled into the page's template.
 Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text& id,
                    const std::vector<int>& shown, double combinedDuration, std::size_t demoCount,
@@ -321,6 +352,15 @@ Object SectionHead(const stats::Section& s, const stats::Demo* demo, const Text&
       std::to_string(shown.size()) +
           (shown.size() == s.players.size() ? Text{} : " of " + std::to_string(s.players.size()))));
   part["chips"] = std::move(chips);
+  // A team game's result stands in the head; no player of it is "the winner".
+  const stats::Result result = stats::SectionResult(s);
+  if (result.teams && !result.score.empty()) {
+    part["hasResult"] = true;
+    part["resultVerdict"] =
+        result.winner ? PlainText(*result.winner) + " wins by " + std::to_string(result.margin)
+                      : Text("A tie");
+    part["resultScore"] = stats::ScoreLine(result, PlainText);
+  }
 
   List warnings;
   if (demo != nullptr && demo->cutOff) {
@@ -356,7 +396,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     return player(i).ShownFrags() != 0 || player(i).kills != 0;
   });
   if (!scored) w.Raw("\n");
-  // The first three places, ties and all.
+  // The first three places, ties and all; in a team game the teams win, in the section's head.
+  const bool teamGame = !s.teams.empty();
   for (std::size_t i = 0; scored && i < shown.size() && ranks[i] <= 3; ++i) {
     const stats::Player& p = player(shown[i]);
     const bool first = ranks[i] == 1;
@@ -365,8 +406,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     w.Raw("</span><span class=\"who\">");
     WritePlayer(w, p);
     w.Raw("</span><span class=\"fr\"><b>").Int(p.ShownFrags()).Raw("</b> frags</span>");
-    if (first && !tie) w.Raw("<span class=\"crown\">Winner</span>");
-    if (tie) w.Raw("<span class=\"crown\">Tied first</span>");
+    if (first && !tie && !teamGame) w.Raw("<span class=\"crown\">Winner</span>");
+    if (tie && !teamGame) w.Raw("<span class=\"crown\">Tied first</span>");
     w.Raw("</li>\n");
   }
 
@@ -421,6 +462,8 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       "the scoreboard never listed. Efficiency is kills / (kills + deaths).</p>\n");
   WriteStory(w, s, shown);
 
+  WriteOwnStats(w, s, shown);
+
   if (view.teams && !s.teams.empty()) {
     std::vector<const stats::Team*> teams;
     for (const stats::Team& t : s.teams) teams.push_back(&t);
@@ -432,7 +475,17 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
         "<thead><tr><th scope=\"col\" class=\"l\">Team</th><th scope=\"col\" class=\"l\">"
         "Players</th><th scope=\"col\">Frags</th><th scope=\"col\">Kills</th><th "
         "scope=\"col\">Deaths</th><th scope=\"col\">Team kills</th><th "
-        "scope=\"col\">Efficiency</th></tr></thead>\n<tbody>\n");
+        "scope=\"col\">Efficiency</th>");
+    // Capture the flag's numbers, where the section has any.
+    const bool flags = std::any_of(teams.begin(), teams.end(), [](const stats::Team* t) {
+      return t->captures + t->flagPickups + t->flagReturns + t->carrierKills > 0;
+    });
+    if (flags) {
+      w.Raw(
+          "<th scope=\"col\">Captures</th><th scope=\"col\">Flags taken</th><th "
+          "scope=\"col\">Returns</th><th scope=\"col\">Carriers killed</th>");
+    }
+    w.Raw("</tr></thead>\n<tbody>\n");
     for (const stats::Team* t : teams) {
       const Text colour = QuakeColour(t->colour);
       const int kd = t->kills + t->deaths;
@@ -450,7 +503,13 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       }
       w.Raw("</td><td class=\"frags\">").Int(t->frags).Raw("</td><td>").Int(t->kills);
       w.Raw("</td><td>").Int(t->deaths).Raw("</td><td>").Int(t->teamKills).Raw("</td><td>");
-      w.Esc(Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)).Raw("</td></tr>\n");
+      w.Esc(Percent(kd == 0 ? 0.0 : static_cast<double>(t->kills) / kd)).Raw("</td>");
+      if (flags) {
+        for (int n : {t->captures, t->flagPickups, t->flagReturns, t->carrierKills}) {
+          w.Raw("<td>").Int(n).Raw("</td>");
+        }
+      }
+      w.Raw("</tr>\n");
     }
     w.Raw("</tbody>\n</table></div>\n");
   } else {

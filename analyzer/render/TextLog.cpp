@@ -3,6 +3,7 @@
 #include "PlainText.h"
 #include "StoryText.h"
 #include "analyzer/stats/Clock.h"
+#include "analyzer/stats/Teams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,6 +105,24 @@ Text Teams(const Section& s) {
   return "Teams\n" + Table(rows);
 }
 
+// What a server's recording alone tells: the items each player took, and the damage.
+Text ItemsTaken(const Section& s) {
+  std::vector<std::vector<Text>> rows{{"Player", "Quad", "Pentagram", "Ring", "Green armour",
+                                       "Yellow armour", "Red armour", "Mega health",
+                                       "Damage taken"}};
+  for (const Player& p : s.players) {
+    if (!p.own.known) continue;
+    std::vector<Text> row{ReadableText(p.name)};
+    for (int n :
+         {p.own.powerups.quad, p.own.powerups.pentagram, p.own.powerups.ring, p.own.armours.green,
+          p.own.armours.yellow, p.own.armours.red, p.own.megaHealths, p.own.damageTaken}) {
+      row.push_back(std::to_string(n));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows.size() == 1 ? Text() : "Items taken\n" + Table(rows);
+}
+
 Text KillsByWeapon(const Section& s) {
   std::vector<std::vector<Text>> rows{{"Player"}};
   for (const Text& w : s.weapons) rows[0].push_back(w);
@@ -141,7 +160,15 @@ Text VictimTable(const Section& s, const Text& weapon) {
 Text SectionText(const Section& s, const RenderView& view) {
   Text out;
   if (s.players.empty()) return "No players.\n";
+  // A team game's result first: the teams win it.
+  if (const stats::Result r = stats::SectionResult(s); r.teams && !r.score.empty()) {
+    out += "Result: " +
+           (r.winner ? ReadableText(*r.winner) + " wins by " + std::to_string(r.margin)
+                     : Text("a tie")) +
+           ", " + stats::ScoreLine(r, ReadableText) + "\n\n";
+  }
   out += Scoreboard(s);
+  if (const Text items = ItemsTaken(s); !items.empty()) out += "\n" + items;
   out += "\n" + Story(s);
   if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
   if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);

@@ -149,6 +149,7 @@ struct DemoCounter::Live {
   std::size_t unscoredPoints = 0;
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
+  OwnStatsReader own;
 };
 
 // The scoreboard at 0 when the player took the slot.
@@ -184,6 +185,7 @@ void DemoCounter::StartSection() {
   slots_.clear();
   pending_.clear();
   announced_.clear();
+  spectators_.clear();
   ambiguousWarned_.clear();
   teamplay_ = -1;
   teamKillSeen_ = false;
@@ -206,6 +208,7 @@ void DemoCounter::OnLevelStart(const demo::LevelStart& start) {
   levelChanged_ = true;
   format_ = start.format;
   demo_.format = start.format;
+  demo_.recording = start.recording;
   demo_.protocol = start.protocol;
   Section& s = demo_.sections.back();
   s.map = start.map;
@@ -312,10 +315,17 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     l.slot.reset();
     slots_.erase(change.slot);
   };
-  if (change.change == demo::SlotChange::Left || change.name.empty()) {
+  // A spectator watches: no player of the section, and one who turns spectator leaves the game.
+  if (change.change == demo::SlotChange::Left || change.name.empty() || change.spectator) {
     if (held != slots_.end()) leave(held->second);
+    if (change.spectator && change.change != demo::SlotChange::Left) {
+      spectators_[change.slot] = change.name;
+    } else {
+      spectators_.erase(change.slot);
+    }
     return;
   }
+  spectators_.erase(change.slot);
   int player;
   if (held != slots_.end() &&
       (change.change != demo::SlotChange::Joined || s.players[held->second].name == change.name)) {
@@ -402,8 +412,10 @@ void DemoCounter::NoteFragChange(int player, int change) {
 
 void DemoCounter::Apply(const Obituary& o) {
   Section& s = demo_.sections.back();
-  const int killer = o.killer.empty() ? -1 : PlayerFor(o.killer);
   const int victim = o.victim.empty() ? -1 : PlayerFor(o.victim);
+  const int killer = !o.killer.empty()                              ? PlayerFor(o.killer)
+                     : o.kind == DeathKind::TeamKill && victim >= 0 ? OnlyTeammateOf(victim)
+                                                                    : -1;
   DeathKind kind = o.kind;
   if (kind == DeathKind::Kill && killer >= 0 && victim < 0) {
     // The victim had just left and the line prints the emptied name: the kill stands.
@@ -417,7 +429,8 @@ void DemoCounter::Apply(const Obituary& o) {
     return;
   }
   const bool bothNamed = killer >= 0 && victim >= 0;
-  if ((kind == DeathKind::Kill && !bothNamed) || (kind == DeathKind::TeamKill && killer < 0) ||
+  if ((kind == DeathKind::Kill && !bothNamed) ||
+      (kind == DeathKind::TeamKill && victim < 0 && killer < 0) ||
       ((kind == DeathKind::Suicide || kind == DeathKind::WorldDeath) && victim < 0)) {
     return;
   }
@@ -446,8 +459,12 @@ void DemoCounter::Apply(const Obituary& o) {
     }
     case DeathKind::TeamKill:
       teamKillSeen_ = true;
-      ++s.players[killer].teamKills;
-      NoteFragChange(killer, -o.cost);
+      // A text that names only the victim, with no one teammate, leaves the killer unknown: the
+      // death still counts.
+      if (killer >= 0) {
+        ++s.players[killer].teamKills;
+        NoteFragChange(killer, -o.cost);
+      }
       if (victim >= 0) {
         ++s.players[victim].deaths;
         ++live_[victim].obituaryEvents;
@@ -482,6 +499,17 @@ bool DemoCounter::SameTeam(int a, int b) const {
   return !pa.team.empty() && pa.team == pb.team;
 }
 
+// A team kill text that names only its victim was the one teammate's, where there is one.
+int DemoCounter::OnlyTeammateOf(int victim) const {
+  int mate = -1;
+  for (const auto& [slot, player] : slots_) {
+    if (player == victim || !SameTeam(player, victim)) continue;
+    if (mate >= 0) return -1;
+    mate = player;
+  }
+  return mate;
+}
+
 void DemoCounter::ApplyFlag(const FlagLine& f) {
   flagSeen_ = true;
   const int player = PlayerFor(f.player);
@@ -513,10 +541,19 @@ void DemoCounter::ApplyFlag(const FlagLine& f) {
   lastKill_.reset();
 }
 
+// "Spectator X entered the game": the server's words for a spectator's slot.
+bool DemoCounter::AnnouncesASpectator(const Text& entered) const {
+  static constexpr std::string_view kWord = "Spectator ";
+  if (!std::string_view(entered).starts_with(kWord)) return false;
+  const std::string_view name = std::string_view(entered).substr(kWord.size());
+  return std::any_of(spectators_.begin(), spectators_.end(),
+                     [name](const auto& held) { return held.second == name; });
+}
+
 // Counts a line that is neither chat nor a centre print; says whether it was a death message.
 ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
   const Text entered = AnnouncedName(format_, text);
-  if (!entered.empty() && !HolderOf(entered)) {
+  if (!entered.empty() && !HolderOf(entered) && !AnnouncesASpectator(entered)) {
     // Bots of some mods never hold a slot; this line is all that announces them.
     const int player = PlayerFor(entered);
     if (!live_[player].slot &&
@@ -525,7 +562,7 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
     }
   }
   const std::vector<Text> names = Names();
-  const ObituaryReading r = ReadObituary(format_, text, names);
+  const ObituaryReading r = ReadObituary(format_, text, names, options_.killTexts);
   if (r.outcome == ObituaryReading::Outcome::Read) {
     Apply(r.obituary);
     return ConsoleLine::Kind::Obituary;
@@ -583,7 +620,8 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
     const Text joined = held_->text + '\n' + line.text;
     const std::vector<Text> names = Names();
     if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, names) ||
-        ReadObituary(format_, joined, names).outcome == ObituaryReading::Outcome::Read) {
+        ReadObituary(format_, joined, names, options_.killTexts).outcome ==
+            ObituaryReading::Outcome::Read) {
       const HeldLine h = std::move(*held_);
       held_.reset();
       const ConsoleLine::Kind kind = CountLine(joined);
@@ -664,6 +702,13 @@ void DemoCounter::OnScoreboard(const demo::Scoreboard& board) {
 
 void DemoCounter::OnIntermission() {}
 
+void DemoCounter::OnOwnUpdate(const demo::OwnUpdate& update) {
+  if (!open_) return;
+  const auto held = slots_.find(update.slot);
+  if (held == slots_.end()) return;
+  live_[held->second].own.Take(update, instant_, demo_.sections.back().players[held->second].own);
+}
+
 void DemoCounter::OnEnd(const demo::DemoEnd& end) {
   demo_.cutOff = end.cutOff;
   demo_.cutOffReason = end.cutOffReason;
@@ -686,6 +731,7 @@ void DemoCounter::CloseSection() {
   // Quake 1 shows team play only by its team kill lines and capture-the-flag announcements.
   s.teamplay = TeamGame() || (format_ == DemoFormat::Quake1 && (teamKillSeen_ || flagSeen_));
   CloseStints(std::max(now_, sectionEnd_));
+  for (std::size_t i = 0; i < s.players.size(); ++i) live_[i].own.Settle(s.players[i].own);
   CheckFrags();
   FillVictimTables();
   s.weapons = WeaponsInOrder(s.players, format_);

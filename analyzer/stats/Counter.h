@@ -3,6 +3,7 @@
 #include "Flags.h"
 #include "Match.h"
 #include "Obituary.h"
+#include "OwnStats.h"
 #include "SpoolStore.h"
 #include "Story.h"
 #include "analyzer/demo/DemoEvents.h"
@@ -23,6 +24,7 @@ class DemoCounter final : public demo::EventSink {
     bool keepConsole = true;  // keep every printed line for the console text
     // Where the kept lines wait until the console logs are written; without one, in memory.
     std::shared_ptr<SpoolStore> spools;
+    std::vector<KillText> killTexts;  // the configuration's own kill texts
   };
   DemoCounter(Text file, Options options);
   explicit DemoCounter(Text file) : DemoCounter(std::move(file), Options{}) {}
@@ -36,6 +38,7 @@ class DemoCounter final : public demo::EventSink {
   void OnFrags(const demo::FragUpdate& update) override;
   void OnScoreboard(const demo::Scoreboard& board) override;
   void OnIntermission() override;
+  void OnOwnUpdate(const demo::OwnUpdate& update) override;
   void OnEnd(const demo::DemoEnd& end) override;
 
   // The demo as counted so far; call once, after the last event.
@@ -56,7 +59,8 @@ class DemoCounter final : public demo::EventSink {
   void Score(int player, int value);
   void Apply(const Obituary& o);
   void ApplyFlag(const FlagLine& f);
-  bool SameTeam(int a, int b) const;  // as the section tells teams at this moment
+  bool SameTeam(int a, int b) const;     // as the section tells teams at this moment
+  int OnlyTeammateOf(int victim) const;  // -1 for none or several
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
   std::vector<Text> Names();
@@ -65,6 +69,7 @@ class DemoCounter final : public demo::EventSink {
   double ConsoleTime() const;  // the demo's time for a console line now
   ConsoleLine::Kind CountLine(const Text& text);
   bool EndsInsideAName(const Text& text) const;
+  bool AnnouncesASpectator(const Text& entered) const;
   void KeepConsoleLine(double time, ConsoleLine::Kind kind, const Text& text);
   void CountHeldLine();  // the held line alone, when what follows does not go on with it
 
@@ -106,6 +111,7 @@ class DemoCounter final : public demo::EventSink {
   std::map<int, int> slots_;                    // slot -> player
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
+  std::map<int, Text> spectators_;              // slot -> the name of the spectator in it
   std::map<Text, bool> ambiguousWarned_;
   // A line that ends where a name's line break falls, waiting for the line that goes on.
   struct HeldLine {

@@ -28,6 +28,19 @@ struct FragPoint {
   int frags = 0;    // frags counted so far: the scoreboard's where there is one
 };
 
+// What a server's recording alone tells of a player (see stats/OwnStats.h).
+struct OwnStats {
+  bool known = false;  // the demo sent the player's own stats
+  struct {
+    int quad = 0, pentagram = 0, ring = 0;
+  } powerups;
+  struct {
+    int green = 0, yellow = 0, red = 0;
+  } armours;
+  int megaHealths = 0;
+  int damageTaken = 0;  // what armour and health lost together
+};
+
 struct Player {
   Text name;                   // the demo's raw bytes, alternate font and all
   Text team;                   // empty when the section has no teams
@@ -44,6 +57,7 @@ struct Player {
   int obituaryFrags = 0;  // what the death messages give (kills less what they cost), and
                           // the points capture the flag gives
   int captures = 0, flagPickups = 0, flagReturns = 0, carrierKills = 0;  // capture the flag
+  OwnStats own;
   ByWeapon<int> killsByWeapon;   // kills of others, by weapon
   ByWeapon<int> deathsByWeapon;  // deaths by another's hand, by weapon
   std::vector<int> victims;      // kills of each player of the section, by index
@@ -96,6 +110,7 @@ struct Section {
 struct Demo {
   Text file;  // the path as given
   DemoFormat format = DemoFormat::Quake1;
+  Recording recording = Recording::Client;
   int protocol = 0;
   bool cutOff = false;  // the last block was incomplete: counted up to its last whole message
   Text cutOffReason;

@@ -60,6 +60,9 @@ constexpr Pattern kQuake1[] = {
     {"", A, " gets a frag for the other team", N, "", "", T},
     {"", A, " loses another friend", N, "", "", T},
     {"", A, " squished a teammate", N, "", "", T},
+    // A league server mod's own texts: the telefrag names only its victim.
+    {"", V, " was telefragged by his teammate", N, "", "telefrag", T},
+    {"", V, " gets a natural disaster from ", A, "", kUnknownWeapon, K},
     {"", V, " becomes bored with life", N, "", "rocket launcher", S},
     {"", V, " tries to put the pin back in", N, "", "grenade launcher", S},
     {"", V, " checks if his weapon is loaded", N, "", "rocket launcher", S},
@@ -68,6 +71,8 @@ constexpr Pattern kQuake1[] = {
     {"", V, " discharges into the lava.", N, "", "lightning gun", S},
     {"", V, " electrocutes himself.", N, "", "lightning gun", S},
     {"", V, " suicides", N, "", "suicide", S, 2},
+    {"", V, " discovers blast radius", N, "", "rocket launcher", S},
+    {"", V, " cratered", N, "", "falling", W},
     {"", V, " sleeps with the fishes", N, "", "water", W},
     {"", V, " sucks it down", N, "", "water", W},
     {"", V, " gulped a load of slime", N, "", "slime", W},
@@ -298,9 +303,29 @@ bool HasTheShape(const Pattern& p, const Text& line) {
   return false;
 }
 
+// Reads `line` by `patterns`: those with a head of their own place their first name after it,
+// the rest at the line's start.
+bool ReadByPatterns(std::span<const Pattern> patterns, const Text& line,
+                    const std::vector<const Text*>& longestFirst, Obituary& out) {
+  for (const Pattern& p : patterns) {
+    if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
+    for (const Text* name : longestFirst) {
+      if (ReadWith(p, line, *name, longestFirst, out)) return true;
+    }
+  }
+  for (const Text* name : longestFirst) {
+    if (!NameAt(line, 0, *name)) continue;
+    for (const Pattern& p : patterns) {
+      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, out)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names) {
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
+                             std::span<const KillText> own) {
   std::vector<const Text*> longestFirst;
   longestFirst.reserve(names.size());
   for (const Text& n : names) {
@@ -310,24 +335,20 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
                    [](const Text* a, const Text* b) { return a->size() > b->size(); });
   const std::span<const Pattern> patterns = PatternsFor(game);
   ObituaryReading reading;
-  // Patterns with a head of their own place their first name after it; the rest at the start.
-  for (const Pattern& p : patterns) {
-    if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
-    for (const Text* name : longestFirst) {
-      if (ReadWith(p, line, *name, longestFirst, reading.obituary)) {
-        reading.outcome = ObituaryReading::Outcome::Read;
-        return reading;
-      }
-    }
+  if (ReadByPatterns(patterns, line, longestFirst, reading.obituary)) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
-  for (const Text* name : longestFirst) {
-    if (!NameAt(line, 0, *name)) continue;
-    for (const Pattern& p : patterns) {
-      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, reading.obituary)) {
-        reading.outcome = ObituaryReading::Outcome::Read;
-        return reading;
-      }
-    }
+  std::vector<Pattern> configured;
+  configured.reserve(own.size());
+  for (const KillText& k : own) {
+    configured.push_back({k.head, k.victimFirst ? Role::Victim : Role::Killer, k.mid,
+                          k.victimFirst ? Role::Killer : Role::Victim, k.tail, k.weapon.c_str(),
+                          DeathKind::Kill});
+  }
+  if (ReadByPatterns(configured, line, longestFirst, reading.obituary)) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
   for (const Text* name : longestFirst) {
     if (ReadModText(line, *name, longestFirst, reading.obituary)) {
@@ -359,8 +380,9 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
       return reading;
     }
   }
-  if (std::any_of(patterns.begin(), patterns.end(),
-                  [&line](const Pattern& p) { return HasTheShape(p, line); })) {
+  const auto shaped = [&line](const Pattern& p) { return HasTheShape(p, line); };
+  if (std::any_of(patterns.begin(), patterns.end(), shaped) ||
+      std::any_of(configured.begin(), configured.end(), shaped)) {
     reading.outcome = ObituaryReading::Outcome::UnknownNames;
   }
   return reading;

@@ -4,6 +4,7 @@
 #include "analyzer/demo/DemoInfo.h"
 #include "common/Text.h"
 
+#include <span>
 #include <vector>
 
 // Reading the games' death messages. A line is compared with the texts each game prints,
@@ -27,10 +28,21 @@ struct ObituaryReading {
   Obituary obituary;
 };
 
+// A mod's own kill text from the configuration: head, first name, mid, second name, tail,
+// compared as the games' own texts are.
+struct KillText {
+  Text head, mid, tail;
+  bool victimFirst = true;
+  Text weapon;  // kUnknownWeapon where none is given
+};
+
 // `names` are the names that can appear right now, in any order; the line is the printed text
 // without its closing newline, raw bytes. The pattern words are compared with the alternate
 // font masked, the names byte for byte.
-ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names);
+// `own` are the configuration's kill texts, read after the game's own and before the shapes
+// of mods' texts.
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
+                             std::span<const KillText> own = {});
 
 // The name a line such as "X entered the game" announces, or empty.
 Text AnnouncedName(DemoFormat game, const Text& line);

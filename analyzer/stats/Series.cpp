@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include "Names.h"
+#include "OwnStats.h"
 #include "Storyline.h"
 #include "Teams.h"
 
@@ -144,6 +145,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.flagPickups += p.flagPickups;
         c.flagReturns += p.flagReturns;
         c.carrierKills += p.carrierKills;
+        AddOwn(c.own, p.own);
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
         for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {

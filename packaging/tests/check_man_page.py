@@ -90,7 +90,9 @@ def Normalised(category, tag):
     if category == "exit status":
         return tag if tag.isdigit() else None
     if category == "configuration key":
-        return tag if KEY.match(tag) else None
+        # A key of two words ("kill text") is told by its first, as the README's table is.
+        word = tag.split()[0] if tag.split() else ""
+        return word if KEY.match(word) else None
     return tag if FILE.match(tag) else None
 
 

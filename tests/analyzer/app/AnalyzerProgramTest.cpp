@@ -310,6 +310,30 @@ TEST_F(ProgramTest, ReadsAConfigurationFileThatExists) {
   EXPECT_TRUE(Contains(page, "QuakeWorld, protocol 28"));
 }
 
+// A translated mod's kill text counts once the configuration names it; a bad one stops the run
+// as a configuration error, after a demo that cannot be read.
+TEST_F(ProgramTest, TheConfigurationsKillTextsCount) {
+  const fs::path demo =
+      PutDemo("pt.dem", testing::Quake1Match("dm6", {"Ranger", "Bob"},
+                                             {{"Bob foi metralhado por Ranger", 0, 1},
+                                              {"Ranger levou um tiro de Bob", 1, 1}}));
+  const fs::path config = root_ / "kelbo1.cfg";
+  std::ofstream(config) << "json = yes\nkill text = {victim} foi metralhado por {killer} : "
+                           "machinegun\nkill text = {victim} levou um tiro de {killer}\n";
+  const Outcome o = Run(demo.string(), " /c:" + config.string());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text json = Slurp(demos_ / "pt.json");
+  EXPECT_TRUE(Contains(json, "\"kills_by_weapon\": {\"machinegun\": 1}")) << json;
+  EXPECT_TRUE(Contains(json, "\"kills_by_weapon\": {\"unknown weapon\": 1}")) << json;
+  EXPECT_FALSE(Contains(json, "frags, the scoreboard changed by")) << json;
+
+  std::ofstream(config) << "kill text = {victim} foi metralhado\n";
+  const Outcome bad = Run(demo.string(), " /c:" + config.string());
+  EXPECT_EQ(bad.status, 4);
+  EXPECT_TRUE(Contains(bad.err, "line 1: it needs both {victim} and {killer}")) << bad.err;
+  EXPECT_EQ(Run((demos_ / "absent.dem").string(), " /c:" + config.string()).status, 3);
+}
+
 TEST_F(ProgramTest, DemoUnderAFolderThatLooksLikeAToken) {
   const fs::path demo = PutDemo("x /a/y.dem", testing::Quake1Demo());
   const Outcome o = Run(demo.string(), " /a /h /c:");

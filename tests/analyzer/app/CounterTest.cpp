@@ -3,6 +3,7 @@
 #include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
+#include "analyzer/stats/Teams.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,15 @@ class Feed final {
     p.pants = pants;
     p.skin = skin;
     p.team = team;
+    counter.OnPlayerSlot(p);
+    return *this;
+  }
+  Feed& Spectate(int slot, const Text& name, SlotChange change = SlotChange::Joined) {
+    demo::PlayerSlot p;
+    p.slot = slot;
+    p.change = change;
+    p.name = name;
+    p.spectator = true;
     counter.OnPlayerSlot(p);
     return *this;
   }
@@ -639,7 +649,7 @@ TEST(ConsoleLines, WaitInTheStoreHandedInAndInMemoryWhereItFails) {
 // The counter hands its console lines to the store it was given.
 TEST(ConsoleLines, TheCounterKeepsTheDemosLinesInItsStore) {
   const auto store = std::make_shared<TestSpools>(true, 1000);
-  DemoCounter counter("x.dem", {true, store});
+  DemoCounter counter("x.dem", {true, store, {}});
   demo::LevelStart start;
   start.map = "dm6";
   counter.OnLevelStart(start);
@@ -814,4 +824,66 @@ TEST(Counter, TheStoryFollowsTheDeathMessages) {
   EXPECT_FALSE(Named(s2, "Red2").story.nemesis);  // a team kill is no kill
 }
 
+namespace {
+
+// Spectators watch a server's recording: no players, and one who turns spectator leaves.
+TEST(Counter, SpectatorsAreNoPlayers) {
+  Feed f(DemoFormat::QuakeWorld);
+  f.Time(1).Join(0, "A").Spectate(1, "Watcher").Join(2, "B").Frags(0, 0).Frags(2, 0).Time(2);
+  f.Say("A rides B's rocket").Frags(2, 1).Time(3).Spectate(2, "B", SlotChange::Updated).Time(5);
+  const Section s = f.Done().sections[0];
+  ASSERT_EQ(s.players.size(), 2u);
+  EXPECT_EQ(Named(s, "B").kills, 1);
+  EXPECT_DOUBLE_EQ(Named(s, "B").secondsInGame, 2.0);
+  EXPECT_DOUBLE_EQ(Named(s, "A").secondsInGame, 4.0);
+}
+
+// QuakeWorld's teams are its "team" user infos, only while the server's teamplay is on; the
+// section's result is then the teams'.
+TEST(Counter, QuakeWorldTeamsFromTheUserInfoWhenTeamplayIsOn) {
+  for (const int teamplay : {2, 0}) {
+    Feed f(DemoFormat::QuakeWorld, teamplay);
+    f.Time(1).Join(0, "A", -1, "", "red").Join(1, "B", -1, "", "blue").Join(2, "C", -1, "", "red");
+    for (int slot = 0; slot < 3; ++slot) f.Frags(slot, 0);
+    f.Time(2).Say("B rides A's rocket").Frags(0, 1).Time(3).Say("B rides C's rocket").Frags(2, 1);
+    f.Time(4).Say("A loses another friend").Frags(0, 0).Time(5);
+    const Section s = f.Done().sections[0];
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+    EXPECT_EQ(s.teamplay, teamplay > 0);
+    EXPECT_EQ(Named(s, "A").team, teamplay > 0 ? "red" : "");
+    const Result r = SectionResult(s);
+    EXPECT_EQ(r.teams, teamplay > 0);
+    if (teamplay == 0) {
+      EXPECT_EQ(r.winner, std::optional<Text>("C"));  // A's team kill cost him his point
+      continue;
+    }
+    ASSERT_EQ(s.teams.size(), 2u);
+    EXPECT_EQ(s.teams[0].name, "red");
+    EXPECT_EQ(s.teams[0].frags, 1);
+    EXPECT_EQ(s.teams[0].kills, 2);
+    EXPECT_EQ(s.teams[0].teamKills, 1);
+    EXPECT_EQ(r.winner, std::optional<Text>("red"));
+    EXPECT_EQ(r.margin, 1);
+  }
+}
+
+// "V was telefragged by his teammate" names no killer: in a team of two it is the other one.
+TEST(Counter, ATeammatesTelefragIsTheOnlyTeammatesTeamKill) {
+  for (const bool three : {false, true}) {
+    Feed f(DemoFormat::QuakeWorld, 2);
+    f.Time(1).Join(0, "A", -1, "", "red").Join(1, "B", -1, "", "red").Join(2, "C", -1, "", "blue");
+    if (three) f.Join(3, "D", -1, "", "red");
+    for (int slot = 0; slot < 4; ++slot) f.Frags(slot, 0);
+    f.Time(2).Say("A was telefragged by his teammate");
+    if (!three) f.Frags(1, -1);
+    f.Time(3);
+    const Section s = f.Done().sections[0];
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
+    EXPECT_EQ(Named(s, "A").deaths, 1) << three;
+    EXPECT_EQ(Named(s, "B").teamKills, three ? 0 : 1);
+    EXPECT_EQ(Named(s, "B").obituaryFrags, three ? 0 : -1);
+  }
+}
+
+}  // namespace
 }  // namespace kelbo::stats

@@ -11,6 +11,7 @@
 #include "analyzer/render/Palette.h"
 #include "analyzer/render/Shown.h"
 #include "analyzer/render/Svg.h"
+#include "analyzer/stats/Teams.h"
 
 #include <gtest/gtest.h>
 
@@ -698,6 +699,62 @@ TEST(ResultPage, ThePodiumShowsEveryoneTiedForAPlace) {
     const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
     const std::size_t from = page.find("<ol class=\"podium\""), to = page.find("</ol>", from);
     EXPECT_EQ(Count(page.substr(from, to - from), "<li class=\"p"), c.places);
+  }
+}
+
+// A team game: the teams' result in the section's head and first in the log, and no player
+// crowned; a players' game: the leader crowned, no result line.
+TEST(ResultPage, ATeamGameHasItsResultInTheHeadAndNoWinningPlayer) {
+  for (const bool teams : {true, false}) {
+    fixture::SectionBuilder b;
+    const int a = b.Add("Ace", 0, 4, teams ? "red" : "");
+    const int c = b.Add("Cid", 0, 13, teams ? "blue" : "");
+    const int d = b.Add("Dot", 0, 13, teams ? "blue" : "");
+    b.Kill(a, c, "shotgun", 1);
+    b.Kill(a, d, "shotgun", 2);
+    b.Kill(a, c, "shotgun", 3);
+    b.Kill(c, a, "shotgun", 4);
+    if (teams) b.s.teams = stats::TeamTotals(b.s.players, true);
+    const stats::Match m = fixture::OneSection(b.s);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
+    EXPECT_EQ(Has(page, "<strong>red wins by 2</strong> red 3 : 1 blue"), teams);
+    EXPECT_EQ(Has(page, "class=\"crown\">Winner"), !teams);
+    const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /h /c: /li")));
+    EXPECT_EQ(Has(log, "Result: red wins by 2, red 3 : 1 blue\n"), teams);
+    EXPECT_FALSE(Has(page, "<th scope=\"col\">Captures</th>"));
+  }
+  // Capture the flag's numbers join the team table where there are any.
+  fixture::SectionBuilder b;
+  const int ace = b.Add("Ace", 0, 4, "red");
+  b.Kill(ace, b.Add("Cid", 0, 13, "blue"), "shotgun", 1);
+  b.s.teams = stats::TeamTotals(b.s.players, true);
+  b.s.teams[1].flagReturns = 7;
+  const Text page =
+      RenderOutput(Output::ResultPage, ViewFor(fixture::OneSection(b.s), Request(" /h /c:")));
+  EXPECT_TRUE(Has(page, "<th scope=\"col\">Captures</th>"));
+  EXPECT_TRUE(Has(page, "<td>0</td><td>0</td><td>7</td><td>0</td></tr>"));
+}
+
+// Items taken, from a server's recording only, on the page and in the log.
+TEST(ResultPage, ItemsTakenOnlyWhereTheDemoSentThePlayersOwnStats) {
+  for (const bool server : {true, false}) {
+    fixture::SectionBuilder b;
+    const int a = b.Add("Ace", 0, 4);
+    const int c = b.Add("Cid", 0, 13);
+    b.Kill(a, c, "shotgun", 1);
+    stats::OwnStats& own = b.s.players[static_cast<std::size_t>(a)].own;
+    own.known = server;
+    own.armours.red = 3;
+    own.megaHealths = 2;
+    own.damageTaken = 417;
+    b.s.players[static_cast<std::size_t>(c)].own.known = server;
+    const stats::Match m = fixture::OneSection(b.s);
+    const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /c:")));
+    EXPECT_EQ(Has(page, "<h3>Items taken</h3>"), server);
+    EXPECT_EQ(Has(page, "<td>3</td><td>2</td><td>417</td></tr>"), server);
+    const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /h /c: /li")));
+    EXPECT_EQ(Has(log, "Items taken\n"), server);
+    EXPECT_EQ(Has(log, "3            2           417\n"), server) << log;
   }
 }
 

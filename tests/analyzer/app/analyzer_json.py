@@ -12,9 +12,15 @@ import tempfile
 PLAYER_FIELDS = {
     "name": str, "raw_name": str, "team": (str, type(None)), "frags": (int, type(None)),
     "kills": int, "deaths": int, "suicides": int, "team_kills": int,
-    "kills_by_weapon": dict, "victims": list,
+    "kills_by_weapon": dict, "victims": list, "captures": int, "flag_pickups": int,
+    "flag_returns": int, "carrier_kills": int,
 }
-FORMATS = {".dem": "quake1", ".qwd": "quakeworld", ".dm2": "quake2"}
+TEAM_FIELDS = {
+    "name": str, "players": list, "frags": int, "kills": int, "deaths": int, "team_kills": int,
+    "captures": int, "flag_pickups": int, "flag_returns": int, "carrier_kills": int,
+}
+OWN_FIELDS = ("powerups", "armours", "mega_healths", "damage_taken")
+FORMATS = {".dem": "quake1", ".qwd": "quakeworld", ".mvd": "quakeworld", ".dm2": "quake2"}
 
 failures = []
 
@@ -64,6 +70,41 @@ def check_players(where, game, players, unnamed_victims=0):
     check(deaths == expected, f"{where}: {deaths} deaths, but kills and suicides make {expected}")
 
 
+def check_result(where, section, server):
+    """The result holds together with the teams or the players it comes from."""
+    result, teams = section["result"], section["teams"]
+    if not check(set(result) == {"kind", "winner", "score", "margin"}, f"{where}: {result}"):
+        return
+    for t in teams:
+        for field, kind in TEAM_FIELDS.items():
+            check(isinstance(t.get(field), kind), f"{where}: team {field} of {t}")
+    members = {p["name"]: p for p in section["players"]}
+    for t in teams:
+        # Run with /d, every member is listed; names shared by several players cannot be told.
+        if len(set(t["players"])) != len(t["players"]) or not set(t["players"]) <= set(members):
+            continue
+        mates = [members[n] for n in t["players"]]
+        frags = sum(m["obituary_frags"] if m["frags"] is None else m["frags"] for m in mates)
+        check(t["frags"] == frags, f"{where}: team {t['name']} frags {t['frags']}, not {frags}")
+        for field in ("kills", "deaths", "team_kills", "captures", "flag_pickups",
+                      "flag_returns", "carrier_kills"):
+            check(t[field] == sum(m[field] for m in mates), f"{where}: team {t['name']} {field}")
+    expected_kind = "teams" if teams else "players"
+    check(result["kind"] == expected_kind, f"{where}: kind {result['kind']}")
+    score = result["score"]
+    check(all(a[1] >= b[1] for a, b in zip(score, score[1:])), f"{where}: score not best first")
+    if teams:
+        check(sorted(n for n, _ in score) == sorted(t["name"] for t in teams), f"{where}: score")
+    if score:
+        tie = len(score) > 1 and score[0][1] == score[1][1]
+        check(result["winner"] == (None if tie else score[0][0]), f"{where}: winner")
+        check(result["margin"] == score[0][1] - (score[1][1] if len(score) > 1 else 0),
+              f"{where}: margin")
+    for p in section["players"]:
+        for field in OWN_FIELDS:
+            check((p.get(field) is not None) == server, f"{where}: {field} of {p['name']}")
+
+
 def run(exe, demo, work):
     config = os.path.join(work, "kelbo1.cfg")
     with open(config, "w") as f:
@@ -98,6 +139,9 @@ def main():
             check(first["file"] == copy, f"{name}: file {first['file']}")
             check(first["format"] == FORMATS[ext], f"{name}: format {first['format']}")
             check(isinstance(first["protocol"], int), f"{name}: protocol")
+            server = ext == ".mvd"
+            check(first.get("recording") == ("server" if server else "client"),
+                  f"{name}: recording {first.get('recording')}")
             if "truncated" in name:
                 check(first["cut_off"], f"{name}: cut_off")
             # A demo cut off says so on standard error as well, and only then.
@@ -109,6 +153,7 @@ def main():
                     check(isinstance(s.get(field), kind), f"{where}: {field}")
                 check(s["duration"] >= 0, f"{where}: duration")
                 check_players(where, first["format"], s["players"], s["unnamed_victims"])
+                check_result(where, s, server)
                 for p in s["players"]:
                     known[(name, p["name"])] = p
             check_players(f"{name} combined", first["format"], doc["combined"]["players"],
@@ -116,6 +161,15 @@ def main():
         duel = "q2-34-duel-q2rdm2.dm2"
         if check((duel, "claire") in known, "the duel's claire is missing"):
             check(known[(duel, "claire")]["frags"] == 4, "claire won 4 to 2")
+        mvd = "qw28-mvd-duel-aerowalk.mvd"
+        if check((mvd, "reppie") in known, "the server recording's reppie is missing"):
+            # The server's own statistics at the match's end: "Armr&mhs: ga:11 ya:14 ra:13 mh:7".
+            # Its six spectators are no players, /d or not.
+            check(sorted(n for (demo, n) in known if demo == mvd) == ["locust", "reppie"],
+                  f"{mvd}: players {sorted(n for (demo, n) in known if demo == mvd)}")
+            reppie = known[(mvd, "reppie")]
+            check(reppie["armours"] == {"green": 11, "yellow": 14, "red": 13}, f"{reppie}")
+            check(reppie["mega_healths"] == 7, f"{reppie['mega_healths']}")
     finally:
         shutil.rmtree(work)
     for f in failures:

@@ -249,7 +249,8 @@ REAL = [
     ("qw28-dm-2players-start.qwd", ["Mongoose"]),
     ("q2-34-duel-q2rdm2.dm2", ["q2rdm2"]),
     ("q2-34-dm-3bots.dm2", []),
-    ("nq15-ctf-ctf1-16players.dem", ["ctf1", "cad man"]),
+    ("nq15-ctf-ctf1-16players.dem", ["ctf1", "cad man", "red wins by 281", "Carriers killed"]),
+    ("qw28-mvd-duel-aerowalk.mvd", ["aerowalk", "reppie", "Items taken", "Mega health"]),
 ]
 
 # Two real demos as the two halves of one match: a series, its graphs running on across both.
@@ -336,7 +337,8 @@ def main():
             if path.endswith(".html"):
                 texts.append(HOSTILE_TITLE)
             if path.endswith(f"{stem}.html"):
-                texts += ["<bad key>", "Winner"]
+                # A team game's head names the winning team; only a players' game a winner.
+                texts += ["<bad key>", "Winner" if kind == "crowd" else "red wins by"]
             # The series with every shot; the other option sets' pages at each width once.
             shots = None if kind == "series" else FEW_SHOTS if path.endswith(".html") else ()
             checks.append((path, texts, shots))

@@ -23,8 +23,9 @@ CASES = [
     (" /h /c:", "both", {".html": (["<h3>Kill chart</h3>", 'class="byweapon"', 'centre">'],
                                    ["<svg", "Kill charts by weapon", "<script"])}),
     # Ranger's five kills and a team kill agree with the scoreboard's 4: no warning.
-    (" /h /c:", "built", {".html": ([ESCAPED, "<h3>Teams</h3>", "Winner", "<b>4</b> frags"],
-                                    [">idle</span>", 'class="warn"'])}),
+    # A team game: the team's result in the head, no player crowned.
+    (" /h /c:", "built", {".html": ([ESCAPED, "<h3>Teams</h3>", 'class="result"', "<b>4</b> frags"],
+                                    [">idle</span>", 'class="warn"', "Winner"])}),
     (" /h /nk /c:", "both", {".html": (["<h3>Scoreboard</h3>"], ["Kill chart"])}),
     (" /h /nc /c:", "built", {".html": (["<h3>Kill chart</h3>"], ["<h3>Teams</h3>"])}),
     (" /h /w /c:", "both", {".html": (["<h3>Kill charts by weapon</h3>", "</figcaption>"], [])}),

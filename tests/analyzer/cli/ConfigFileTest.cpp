@@ -50,13 +50,16 @@ TEST(ParseConfig, EmptyFileKeepsTheDefaults) {
   EXPECT_TRUE(c.notes.empty());
 }
 
-// The file's text refused with exactly this message.
-void ExpectRefused(const Text& contents, const Text& message) {
-  try {
-    cli::ParseConfig(contents, "k.cfg");
-    ADD_FAILURE() << contents;
-  } catch (const cli::ConfigError& e) {
-    EXPECT_EQ(Text(e.what()), message);
+// Each file of `cases` is refused with its message.
+template <std::size_t N>
+void ExpectErrors(const std::pair<Text, Text> (&cases)[N]) {
+  for (const auto& [contents, message] : cases) {
+    try {
+      cli::ParseConfig(contents, "k.cfg");
+      ADD_FAILURE() << contents;
+    } catch (const cli::ConfigError& e) {
+      EXPECT_EQ(Text(e.what()), message);
+    }
   }
 }
 
@@ -65,7 +68,7 @@ TEST(ParseConfig, MalformedLinesNameTheirNumber) {
       {"title = a\njust words\n", "k.cfg, line 2: expected name = value"},
       {"= value\n", "k.cfg, line 1: the name is missing"},
   };
-  for (const auto& [contents, message] : cases) ExpectRefused(contents, message);
+  ExpectErrors(cases);
 }
 
 // The file read with probes of the real file system, as the program hands them in.
@@ -173,14 +176,53 @@ TEST(ParseConfig, JsonAndAliases) {
   EXPECT_FALSE(cli::ParseConfig("", "k.cfg").json);
 }
 
-TEST(ParseConfig, MalformedJsonAndAliasLinesAreErrors) {
+// What a bad kill text on line 1 is told.
+Text KillTextError(const Text& why) {
+  return "k.cfg, line 1: " + why +
+         " (kill text = WORDS {victim} WORDS {killer} WORDS : WEAPON, the names in either order "
+         "and the weapon optional)";
+}
+
+TEST(ParseConfig, MalformedJsonAliasAndKillTextLinesAreErrors) {
   const std::pair<Text, Text> cases[] = {
+      {"kill text = {victim} was shredded\n", KillTextError("it needs both {victim} and {killer}")},
+      {"kill text = {victim} by {killer} and {killer}\n",
+       KillTextError("{victim} and {killer} come once each")},
+      {"kill text = {victim}{killer}\n", KillTextError("the two names need words between them")},
+      {"kill text = {victim} fell to {killr}\n",
+       KillTextError("{killr} is neither {victim} nor {killer}")},
+      {"kill text = {victim} by {killer} : \n", KillTextError("no weapon after \" : \"")},
+      {"kill text =\n", KillTextError("it needs both {victim} and {killer}")},
       {"json = maybe\n", "k.cfg, line 1: json takes yes or no, not \"maybe\""},
       {"\nalias = Old Name\n", "k.cfg, line 2: expected alias = OLD NAME => NAME"},
       {"alias = => New\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
       {"alias = Old =>\n", "k.cfg, line 1: expected alias = OLD NAME => NAME"},
   };
-  for (const auto& [contents, message] : cases) ExpectRefused(contents, message);
+  ExpectErrors(cases);
+}
+
+using KillText = cli::AnalyzerConfig::KillText;
+
+TEST(ParseConfig, KillTextsCutAtTheirNamesWithAnOptionalWeapon) {
+  const cli::AnalyzerConfig c = cli::ParseConfig(
+      "kill text = {victim} foi metralhado por {killer}\n"
+      "kill text = {killer} : {victim} got {} sliced : katana\n"
+      "kill text = Ouch! {victim} met {killer}'s chainsaw :  chainsaw \n",
+      "k.cfg");
+  EXPECT_EQ(c.killTexts, (std::vector<KillText>{
+                             {"", " foi metralhado por ", "", true, ""},
+                             {"", " : ", " got {} sliced", false, "katana"},
+                             {"Ouch! ", " met ", "'s chainsaw", true, "chainsaw"},
+                         }));
+}
+
+// However a kill text is shaped, reading it takes time in proportion to its length.
+TEST(ParseConfig, AKillTextOfManyBracesReadsWhole) {
+  Text value = "{victim} x {killer}";
+  for (int i = 0; i < 100000; ++i) value += "{aaaa";
+  const cli::AnalyzerConfig c = cli::ParseConfig("kill text = " + value + "\n", "k.cfg");
+  ASSERT_EQ(c.killTexts.size(), 1u);
+  EXPECT_EQ(c.killTexts[0].tail.size(), 500000u);
 }
 
 }  // namespace

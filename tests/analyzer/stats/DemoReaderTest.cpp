@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealDemo{"qw28-dm-2players-start.qwd", DemoFormat::QuakeWorld, 28, "start", "Introduction",
                  1338, "Mongoose"},
         RealDemo{"qw28-trick-spectator-e1m2.qwd", DemoFormat::QuakeWorld, 28, "e1m2",
-                 "Castle of the Damned", 753, "fnu_delete"}),
+                 "Castle of the Damned", 753, "fnu_empezar"}),
     [](const ::testing::TestParamInfo<RealDemo>& info) {
       return kelbo::testing::TestName(info.param.file);
     });
@@ -78,6 +78,14 @@ TEST(RealDemoDetails, QuakeWorldDurationIsTheFrameTimeSpan) {
   const DemoInfo info = ReadDemoFile((kDemoDir / "qw28-dm-2players-start.qwd").string());
   EXPECT_NEAR(*info.durationSeconds, 85.5, 0.1);
   EXPECT_EQ(info.gameFolder, "qw");
+}
+
+// The league duel's server recording: two players and six spectators in its user infos.
+TEST(RealDemoDetails, AServerRecordingListsItsPlayersAndNoSpectator) {
+  if (!fs::is_directory(kDemoDir)) GTEST_SKIP() << "no real demos at " << kDemoDir;
+  const DemoInfo info = ReadDemoFile((kDemoDir / "qw28-mvd-duel-aerowalk.mvd").string());
+  EXPECT_EQ(info.recording, Recording::Server);
+  EXPECT_EQ(info.playerNames, (std::vector<Text>{"reppie", "locust"}));
 }
 
 TEST(RealDemoRefusals, Quake2ProtocolVariantIsRefusedByNumber) {

@@ -94,6 +94,14 @@ const Case kCases[] = {
     {DemoFormat::Quake1, "Ranger was shot by a Grunt", Outcome::Read, kWorld, "", "Ranger",
      "monster"},
     {DemoFormat::Quake1, "Ranger died", Outcome::Read, kWorld, "", "Ranger", "world"},
+    // A league server mod's own texts.
+    {DemoFormat::QuakeWorld, "Ranger Two discovers blast radius", Outcome::Read, kSelf, "",
+     "Ranger Two", "rocket launcher"},
+    {DemoFormat::QuakeWorld, "a cratered", Outcome::Read, kWorld, "", "a", "falling"},
+    {DemoFormat::QuakeWorld, "Ranger gets a natural disaster from Ranger Two", Outcome::Read, kKill,
+     "Ranger Two", "Ranger", kUnknownWeapon},
+    {DemoFormat::QuakeWorld, "Ranger was telefragged by his teammate", Outcome::Read, kTeam, "",
+     "Ranger", "telefrag"},
     // One name as killer and victim: two players who share it, never a suicide.
     {DemoFormat::Quake1, "Ranger was telefragged by Ranger", Outcome::Read, kKill, "Ranger",
      "Ranger", "telefrag"},
@@ -171,6 +179,41 @@ TEST_P(ObituaryTest, ReadsKillerVictimWeaponAndKind) {
 INSTANTIATE_TEST_SUITE_P(Lines, ObituaryTest, ::testing::ValuesIn(kCases));
 
 // The same words in the alternate font still read; only names are compared byte for byte.
+// The configuration's kill texts: a translated mod's, either name first, a weapon or none.
+TEST(Obituary, TheConfigurationsKillTextsRead) {
+  const KillText own[] = {
+      {"", " foi metralhado por ", "", true, "machinegun"},
+      {"", " slices ", " in two", false, kUnknownWeapon},
+      {"<", "> was ", " by <the way>", true, kUnknownWeapon},
+  };
+  struct OwnCase {
+    Text line;
+    Outcome outcome;
+    Text killer, victim, weapon;
+  };
+  const OwnCase cases[] = {
+      {"Ranger foi metralhado por Ranger Two", Outcome::Read, "Ranger Two", "Ranger", "machinegun"},
+      {"Eve rides slices a in two", Outcome::Read, "Eve rides", "a", kUnknownWeapon},
+      {"<Bob's> was Ranger by <the way>", Outcome::Read, "Ranger", "Bob's", kUnknownWeapon},
+      // The game's own texts come first.
+      {"Ranger was nailed by a", Outcome::Read, "a", "Ranger", "nailgun"},
+      {"Stranger foi metralhado por Ranger", Outcome::UnknownNames, "", "", ""},
+      {"Ranger foi metralhado", Outcome::NotAnObituary, "", "", ""},
+  };
+  for (const OwnCase& c : cases) {
+    const ObituaryReading r = ReadObituary(DemoFormat::QuakeWorld, c.line, kNames, own);
+    EXPECT_EQ(r.outcome, c.outcome) << c.line;
+    if (c.outcome != Outcome::Read) continue;
+    EXPECT_EQ(r.obituary.kind, kKill) << c.line;
+    EXPECT_EQ(r.obituary.killer, c.killer) << c.line;
+    EXPECT_EQ(r.obituary.victim, c.victim) << c.line;
+    EXPECT_EQ(r.obituary.weapon, c.weapon) << c.line;
+  }
+  // Without them the translated line is no death.
+  EXPECT_EQ(ReadObituary(DemoFormat::QuakeWorld, cases[0].line, kNames).outcome,
+            Outcome::NotAnObituary);
+}
+
 TEST(Obituary, PatternWordsInTheAlternateFontStillRead) {
   Text line = "Ranger";
   for (char c : Text(" was nailed by ")) line += static_cast<char>(c | 0x80);

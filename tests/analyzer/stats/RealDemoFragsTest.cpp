@@ -66,8 +66,8 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const Text name = entry.path().filename().string();
     const Text ext = entry.path().extension().string();
-    if (ext != ".dem" && ext != ".qwd" && ext != ".dm2") continue;
-    DemoCounter counter(name, {false, nullptr});
+    if (ext != ".dem" && ext != ".qwd" && ext != ".mvd" && ext != ".dm2") continue;
+    DemoCounter counter(name, {false, nullptr, {}});
     try {
       ReadDemoFile(entry.path().string(), &counter);
     } catch (const UnsupportedProtocol&) {
@@ -111,7 +111,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
       }
     }
   }
-  EXPECT_GE(demos, 9);
+  EXPECT_GE(demos, 10);
   for (const Disagreement& d : kDisagreements) {
     EXPECT_TRUE(seen[std::make_pair(Text(d.demo), Text(d.player))])
         << d.demo << ": " << d.player << " agrees now";
@@ -124,7 +124,7 @@ TEST(RealDemoFrags, DeathMessagesAgreeWithTheScoreboardOrTheTableSaysWhy) {
 TEST(RealDemoFrags, TheCaptureTheFlagDemosTeamsAndScores) {
   const fs::path path = fs::path(KELBO_DEMO_DIR) / "nq15-ctf-ctf1-16players.dem";
   if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
-  DemoCounter counter(path.filename().string(), {false, nullptr});
+  DemoCounter counter(path.filename().string(), {false, nullptr, {}});
   ReadDemoFile(path.string(), &counter);
   const Demo demo = counter.Finish();
   ASSERT_GE(demo.sections.size(), 1u);
