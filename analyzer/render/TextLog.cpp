@@ -153,6 +153,10 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const Render
     out += "\nWarnings\n";
     for (const Text& w : warnings) out += "  " + w + "\n";
   }
+  if (!match.notes.empty()) {
+    out += "\nNotes\n";
+    for (const Text& n : match.notes) out += "  " + n + "\n";
+  }
   for (std::size_t d = 0; d < match.demos.size(); ++d) {
     const stats::Demo& demo = match.demos[d];
     out += "\n== Demo";

@@ -254,6 +254,7 @@ REAL = [
 
 # Two real demos as the two halves of one match: a series, its graphs running on across both.
 SERIES = [("final1.dem", "nq15-dm-9players-dm6.dem"), ("final2.dem", "nq15-dm-12players-dm6.dem")]
+SERIES_ALIAS = "alias = shortncurly => curly.3s\n"
 
 
 def analyzer_runs(a, out, config):
@@ -280,7 +281,14 @@ def analyzer_runs(a, out, config):
         else:
             hostile_demo(demo)
         # The front end's usual switches, all players shown, every graph and the HTML log.
-        tokens = f" /h /d /c:{config} /lih /gkt+"
+        used = config
+        if isinstance(source, list):
+            # The two recordings share no name: a player who played in both under two names
+            # joins them into one match.
+            used = os.path.join(folder, "series.cfg")
+            with open(config, encoding="utf-8") as f, open(used, "w", encoding="utf-8") as g:
+                g.write(f.read() + SERIES_ALIAS)
+        tokens = f" /h /d /c:{used} /lih /gkt+"
         r = run([a.analyzer, demo] + tokens.split(), env=dict(os.environ, PATH=""))
         if r.returncode != 0:
             fail(f"{a.analyzer} {name}: status {r.returncode}: {r.stderr}")
