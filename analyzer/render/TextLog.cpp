@@ -1,6 +1,7 @@
 #include "TextLog.h"
 
 #include "PlainText.h"
+#include "Shown.h"
 #include "analyzer/stats/Clock.h"
 
 #include <algorithm>
@@ -42,11 +43,12 @@ Text Percent(double fraction) {
   return buffer;
 }
 
-Text Scoreboard(const Section& s) {
+Text Scoreboard(const Section& s, const std::vector<int>& order) {
   std::vector<std::vector<Text>> rows{
       {"Player", "Frags", "Kills", "Deaths", "Suicides", "Team kills", "Efficiency", "Time"}};
   bool unslotted = false;
-  for (const Player& p : s.players) {
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     Text frags = std::to_string(p.ShownFrags());
     if (!p.frags) {
       frags += "*";
@@ -77,10 +79,11 @@ Text Teams(const Section& s) {
   return "Teams\n" + Table(rows);
 }
 
-Text KillsByWeapon(const Section& s) {
+Text KillsByWeapon(const Section& s, const std::vector<int>& order) {
   std::vector<std::vector<Text>> rows{{"Player"}};
   for (const Text& w : s.weapons) rows[0].push_back(w);
-  for (const Player& p : s.players) {
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     std::vector<Text> row{ReadableText(p.name)};
     for (const Text& w : s.weapons) {
       const auto it = p.killsByWeapon.find(w);
@@ -91,11 +94,13 @@ Text KillsByWeapon(const Section& s) {
   return "Kills by weapon\n" + Table(rows);
 }
 
-// Rows kill columns; `weapon` empty for every weapon together.
-Text VictimTable(const Section& s, const Text& weapon) {
+// Rows kill columns, both in `order`; `weapon` empty for every weapon together.
+Text VictimTable(const Section& s, const std::vector<int>& order, const Text& weapon) {
   std::vector<std::vector<Text>> rows{{"Killer \\ victim"}};
-  for (const Player& p : s.players) rows[0].push_back(ReadableText(p.name));
-  for (const Player& p : s.players) {
+  for (const int i : order)
+    rows[0].push_back(ReadableText(s.players[static_cast<std::size_t>(i)].name));
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     const std::vector<int>* counts = &p.victims;
     static const std::vector<int> none;
     if (!weapon.empty()) {
@@ -103,7 +108,8 @@ Text VictimTable(const Section& s, const Text& weapon) {
       counts = it == p.victimsByWeapon.end() ? &none : &it->second;
     }
     std::vector<Text> row{ReadableText(p.name)};
-    for (std::size_t v = 0; v < s.players.size(); ++v) {
+    for (const int j : order) {
+      const auto v = static_cast<std::size_t>(j);
       row.push_back(std::to_string(v < counts->size() ? (*counts)[v] : 0));
     }
     rows.push_back(std::move(row));
@@ -114,13 +120,15 @@ Text VictimTable(const Section& s, const Text& weapon) {
 Text SectionText(const Section& s, const RenderView& view) {
   Text out;
   if (s.players.empty()) return "No players.\n";
-  out += Scoreboard(s);
+  // In the page's order: by standing.
+  const std::vector<int> order = RankedPlayers(s);
+  out += Scoreboard(s, order);
   if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
-  if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);
+  if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s, order);
   if (view.victimTables) {
-    out += "\n" + VictimTable(s, {});
+    out += "\n" + VictimTable(s, order, {});
     if (view.victimTablesByWeapon) {
-      for (const Text& w : s.weapons) out += "\n" + VictimTable(s, w);
+      for (const Text& w : s.weapons) out += "\n" + VictimTable(s, order, w);
     }
   }
   return out;

@@ -709,6 +709,43 @@ TEST_F(SeriesTest, ADemoWithNoPlayerInCommonIsLeftOutWithANote) {
   EXPECT_TRUE(Contains(log, "== Combined: dm6, dm4, e1m2, e1m3")) << log;
 }
 
+// The log's tables list the players as the page does, by standing, not by their slots: a
+// duel's loser in slot 0 comes last in every one of them.
+TEST_F(ProgramTest, TheLogsTablesAreInThePagesOrder) {
+  const fs::path demo =
+      PutDemo("duel.dem", testing::Quake1Match("dm6", {"Loser", "Winner", "Third"},
+                                               {{"Loser was nailed by Winner", 1, 1},
+                                                {"Third was nailed by Winner", 1, 2},
+                                                {"Winner was nailed by Third", 2, 1},
+                                                {"Third rides Loser's rocket", 0, 1},
+                                                {"Winner was nailed by Third", 2, 2}}));
+  const Outcome o = Run(demo.string(), " /w /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "duel.log");
+  // Winner and Third are level on frags and kills: fewer deaths, then the name, decide.
+  const std::vector<Text> tables = {
+      "  Player  Frags  Kills  Deaths  Suicides  Team kills  Efficiency  Time\n"
+      "  Third       2      2       2         0           0      50.0 %  0:06\n"
+      "  Winner      2      2       2         0           0      50.0 %  0:06\n"
+      "  Loser       1      1       1         0           0      50.0 %  0:06\n",
+      "  Player  nailgun  rocket launcher\n"
+      "  Third         2                0\n"
+      "  Winner        2                0\n"
+      "  Loser         0                1\n",
+      "Victim table\n"
+      "  Killer \\ victim  Third  Winner  Loser\n"
+      "  Third                0       2      0\n"
+      "  Winner               1       0      1\n"
+      "  Loser                1       0      0\n",
+      "Victim table, rocket launcher\n"
+      "  Killer \\ victim  Third  Winner  Loser\n"
+      "  Third                0       0      0\n"
+      "  Winner               0       0      0\n"
+      "  Loser                1       0      0\n",
+  };
+  for (const Text& table : tables) EXPECT_TRUE(Contains(log, table)) << table << "\n" << log;
+}
+
 // Two single-player demos of one player are still no series when their numbers have a gap:
 // the one beside is never even read.
 TEST_F(ProgramTest, DemosWithAGapInTheirNumbersAreNoSeries) {
