@@ -746,6 +746,24 @@ TEST_F(ProgramTest, TheLogsTablesAreInThePagesOrder) {
   for (const Text& table : tables) EXPECT_TRUE(Contains(log, table)) << table << "\n" << log;
 }
 
+// An alias may be written as the name is shown; one that matches nobody is most likely
+// mistyped, and is said to be.
+TEST_F(ProgramTest, AnAliasAsTheNameIsShownJoinsAndOneMatchingNoOneIsSaid) {
+  const fs::path demo = PutDemo(
+      "duel.dem", testing::Quake1Match("dm6", {"\x10\xCD\xD2\x11 \x19", "Bob"},
+                                       {{"Bob was nailed by \x10\xCD\xD2\x11 \x19", 0, 1}}));
+  const fs::path config = root_ / "aliases.cfg";
+  std::ofstream(config) << "alias = [MR] 7 => Em\nalias = Rnager => Ranger\n";
+  const Outcome o = Run(demo.string(), " /c:" + config.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text warning = "the alias Rnager => Ranger matched no player of the run";
+  EXPECT_EQ(o.err, "kelbo1.exe: warning: " + warning + "\n");
+  const Text log = Slurp(demos_ / "duel.log");
+  EXPECT_TRUE(Contains(log, "\nWarnings\n  " + warning + "\n")) << log;
+  EXPECT_TRUE(Contains(log, "\n  Em          1      1       0")) << log;
+  EXPECT_FALSE(Contains(log, "[MR]")) << log;
+}
+
 // Two single-player demos of one player are still no series when their numbers have a gap:
 // the one beside is never even read.
 TEST_F(ProgramTest, DemosWithAGapInTheirNumbersAreNoSeries) {
