@@ -178,6 +178,26 @@ function measure(minContrast, minShownPx) {
         `${th.clientWidth} px cell`);
     }
   });
+  // The page itself never scrolls sideways: what is wider than the window scrolls in a box of
+  // its own. Named: the outermost element that runs past either edge of the window.
+  const root = document.documentElement;
+  if (root.tagName !== "svg" && root.scrollWidth > innerWidth + 1) {
+    const runsPast = (e) => {
+      const r = e.getBoundingClientRect();
+      return r.right > innerWidth + 1 || r.left < -1;
+    };
+    const clipped = (e) => {
+      for (let a = e.parentElement; a && a !== root; a = a.parentElement) {
+        if (getComputedStyle(a).overflowX !== "visible") return true;
+      }
+      return false;
+    };
+    const past = [...document.querySelectorAll("body *")].find(
+      (e) => runsPast(e) && !runsPast(e.parentElement) && !clipped(e));
+    out.overflow.push(`the page is ${root.scrollWidth} px wide in a ${innerWidth} px window` +
+      (past ? `: ${past.tagName.toLowerCase()}.${past.getAttribute("class") || ""} ` +
+        `${describe(past)} runs past it` : ""));
+  }
   return out;
 }
 
