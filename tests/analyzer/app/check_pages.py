@@ -2,12 +2,13 @@
 """Renders result pages, console pages and graphs and checks them the way a reader's browser
 would see them: well-formed (xmllint for SVG, tidy for HTML), self-contained (nothing in the
 text that fetches, and no request in headless Chromium's network log), no console message, every
-hostile name shown as text, and screenshots at desktop and phone widths, light and dark, that
-are not blank.
+hostile name shown as text, screenshots at desktop and phone widths, light and dark, that
+are not blank, and on paper every totals row printed and none alone atop a page.
 
   check_pages.py --fixture PROGRAM [--analyzer PROGRAM --demos FOLDER] --out FOLDER
 """
 import argparse
+import html
 import html.parser
 import json
 import os
@@ -18,6 +19,8 @@ import subprocess
 import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
+
+from printed_text import page_runs
 
 HOSTILE = '<script>alert(1)</script>&"'
 HOSTILE_TITLE = 'Cup <final> & "friends"'
@@ -211,6 +214,30 @@ def check_file(browser, path, expect_texts, shots=None):
         browser.screenshot(path, width, height, dark)
 
 
+def check_print(browser, path):
+    """The page printed by Chromium: every totals row on paper once (none left in a scrolling
+    box that paper cuts off, none repeated on every page), and none alone atop a page."""
+    pdf = os.path.join(browser.out, os.path.basename(path) + ".pdf")
+    r = browser.start([f"--print-to-pdf={pdf}", "--no-pdf-header-footer"],
+                      "file://" + os.path.abspath(path))
+    if r.returncode != 0 or not os.path.exists(pdf):
+        fail(f"{path} did not print: {r.stderr[-1500:]}")
+        return
+    with open(path, encoding="utf-8") as f:
+        totals = [html.unescape(t) for t in
+                  re.findall(r'<tfoot><tr><th scope="row" class="l">([^<]*)</th>', f.read())]
+    # One text a page: a label may be drawn in more than one run.
+    pages = ["".join(runs) for runs in page_runs(pdf)]
+    printed = sum(page.count(t) for t in set(totals) for page in pages)
+    if printed != len(totals):
+        # Each once: none cut off in a scrolling box, none again on every page.
+        fail(f"{path}: {printed} totals rows on paper for the {len(totals)} it holds")
+    for number, page in enumerate(pages, 1):
+        if any(page.startswith(t) for t in totals):
+            fail(f"{path}: printed page {number} starts with the totals row {page[:40]!r}")
+    print(f"printed {path}: {len(pages)} pages", flush=True)
+
+
 def hostile_demo(path):
     """A small Quake 1 deathmatch demo whose player and level title are markup: Ranger kills
     the hostile name five times and a teammate once (so teams are told by pants colour), and a
@@ -350,9 +377,14 @@ def main():
             checks.append((path, texts, shots))
     if a.analyzer:
         checks += analyzer_runs(a, out, config)
+    # On paper: the hand-built series with its kill charts per weapon, the crowd's big kill
+    # chart and the real series.
+    printed = [path for path, _, _ in checks
+               if path.endswith(("series.html", "crowd.html", "program-series/final1.html"))]
     # The machine is shared: a few browsers at a time.
     with ThreadPoolExecutor(max_workers=3) as pool:
-        for f in [pool.submit(check_file, browser, *c) for c in checks]:
+        for f in [pool.submit(check_file, browser, *c) for c in checks] + \
+                 [pool.submit(check_print, browser, p) for p in printed]:
             f.result()
 
     if failures:
