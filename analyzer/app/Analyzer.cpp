@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 
 namespace kelbo::app {
 namespace {
@@ -117,6 +118,9 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   run.values = cli::ReadOptionValues(request);
   for (const Text& w : run.values.warnings) match.warnings.push_back(w);
 
+  std::vector<stats::Alias> aliases;
+  for (const cli::AnalyzerConfig::Alias& a : run.config.aliases) aliases.push_back({a.from, a.to});
+
   // The other demos of the series count too; one that cannot be read is left out, said so.
   if (!request.singleDemo) {
     const Text folder = io::FolderOf(request.demo);
@@ -127,6 +131,7 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
       kinds[e.name] = e.kind;
     }
     const std::vector<Text> members = stats::SeriesMembers(io::FileNameOf(request.demo), names);
+    const std::set<Text> players = stats::PlayerNames(match.demos.front(), aliases);
     for (std::size_t i = 1; i < members.size(); ++i) {
       const Text path = io::JoinPath(folder, members[i]);
       // Only a file is opened: a FIFO would hold the run up, a device never end.
@@ -136,16 +141,27 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
                                  io::KindInWords(kind) + ", not a file");
         continue;
       }
+      // Who played is known only once the demo is read; it is read once, and one that turns
+      // out to be another match is let go before the next is read.
       try {
-        match.demos.push_back(CountDemo(path, keepConsole, killTexts));
+        stats::Demo other = CountDemo(path, keepConsole, killTexts);
+        if (stats::SharesAPlayer(other, players, aliases)) {
+          match.demos.push_back(std::move(other));
+        } else {
+          match.notes.push_back("the demo " + EscapedControls(path) +
+                                " is left out of the series: none of its players played in " +
+                                EscapedControls(request.demo));
+        }
       } catch (const std::exception& e) {
         match.warnings.push_back("the demo " + EscapedControls(path) +
                                  " of the series cannot be read and is left out: " + e.what());
       }
     }
   }
-  std::vector<stats::Alias> aliases;
-  for (const cli::AnalyzerConfig::Alias& a : run.config.aliases) aliases.push_back({a.from, a.to});
+  for (const stats::Alias& a : stats::UnmatchedAliases(match.demos, aliases)) {
+    match.warnings.push_back("the alias " + EscapedControls(a.from) + " => " +
+                             EscapedControls(a.to) + " matched no player of the run");
+  }
   match.combined = stats::Combine(match.demos, aliases);
   // Each section shows the joined names too: one name and one colour per player in the run.
   for (stats::Demo& d : match.demos) {
@@ -233,6 +249,7 @@ void Warn(const stats::Match& match, std::ostream& err) {
       warnings.push_back("the demo " + EscapedControls(d.file) + " " + w);
   }
   for (const Text& w : warnings) err << kAnalyzerFileName << ": warning: " << w << "\n";
+  for (const Text& n : match.notes) err << kAnalyzerFileName << ": note: " << n << "\n";
 }
 
 void Open(const std::vector<PlannedOutput>& files, const cli::AnalyzerRequest& request,

@@ -1,6 +1,7 @@
 #include "TextLog.h"
 
 #include "PlainText.h"
+#include "Shown.h"
 #include "StoryText.h"
 #include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Teams.h"
@@ -44,11 +45,12 @@ Text Percent(double fraction) {
   return buffer;
 }
 
-Text Scoreboard(const Section& s) {
+Text Scoreboard(const Section& s, const std::vector<int>& order) {
   std::vector<std::vector<Text>> rows{
       {"Player", "Frags", "Kills", "Deaths", "Suicides", "Team kills", "Efficiency", "Time"}};
   bool unslotted = false;
-  for (const Player& p : s.players) {
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     Text frags = std::to_string(p.ShownFrags());
     if (!p.frags) {
       frags += "*";
@@ -69,7 +71,7 @@ Text Scoreboard(const Section& s) {
 }
 
 // First blood, the lead, and each player's streaks, multi-kills and rivals.
-Text Story(const Section& s) {
+Text Story(const Section& s, const std::vector<int>& order) {
   const stats::SectionStory& story = s.story;
   Text out = "Story\n  First blood: ";
   if (const auto& blood = story.firstBlood) {
@@ -85,7 +87,8 @@ Text Story(const Section& s) {
   const auto name = [](const std::optional<Text>& raw) {
     return raw ? ReadableText(*raw) : Text("-");
   };
-  for (const Player& p : s.players) {
+  for (int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     const stats::PlayerStory& ps = p.story;
     rows.push_back({ReadableText(p.name), std::to_string(ps.run.longestStreak),
                     std::to_string(ps.run.runs), std::to_string(ps.run.bestRun),
@@ -106,11 +109,12 @@ Text Teams(const Section& s) {
 }
 
 // What a server's recording alone tells: the items each player took, and the damage.
-Text ItemsTaken(const Section& s) {
+Text ItemsTaken(const Section& s, const std::vector<int>& order) {
   std::vector<std::vector<Text>> rows{{"Player", "Quad", "Pentagram", "Ring", "Green armour",
                                        "Yellow armour", "Red armour", "Mega health",
                                        "Damage taken"}};
-  for (const Player& p : s.players) {
+  for (int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     if (!p.own.known) continue;
     std::vector<Text> row{ReadableText(p.name)};
     for (int n :
@@ -123,10 +127,11 @@ Text ItemsTaken(const Section& s) {
   return rows.size() == 1 ? Text() : "Items taken\n" + Table(rows);
 }
 
-Text KillsByWeapon(const Section& s) {
+Text KillsByWeapon(const Section& s, const std::vector<int>& order) {
   std::vector<std::vector<Text>> rows{{"Player"}};
   for (const Text& w : s.weapons) rows[0].push_back(w);
-  for (const Player& p : s.players) {
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     std::vector<Text> row{ReadableText(p.name)};
     for (const Text& w : s.weapons) {
       const auto it = p.killsByWeapon.find(w);
@@ -137,11 +142,13 @@ Text KillsByWeapon(const Section& s) {
   return "Kills by weapon\n" + Table(rows);
 }
 
-// Rows kill columns; `weapon` empty for every weapon together.
-Text VictimTable(const Section& s, const Text& weapon) {
+// Rows kill columns, both in `order`; `weapon` empty for every weapon together.
+Text VictimTable(const Section& s, const std::vector<int>& order, const Text& weapon) {
   std::vector<std::vector<Text>> rows{{"Killer \\ victim"}};
-  for (const Player& p : s.players) rows[0].push_back(ReadableText(p.name));
-  for (const Player& p : s.players) {
+  for (const int i : order)
+    rows[0].push_back(ReadableText(s.players[static_cast<std::size_t>(i)].name));
+  for (const int i : order) {
+    const Player& p = s.players[static_cast<std::size_t>(i)];
     const std::vector<int>* counts = &p.victims;
     static const std::vector<int> none;
     if (!weapon.empty()) {
@@ -149,7 +156,8 @@ Text VictimTable(const Section& s, const Text& weapon) {
       counts = it == p.victimsByWeapon.end() ? &none : &it->second;
     }
     std::vector<Text> row{ReadableText(p.name)};
-    for (std::size_t v = 0; v < s.players.size(); ++v) {
+    for (const int j : order) {
+      const auto v = static_cast<std::size_t>(j);
       row.push_back(std::to_string(v < counts->size() ? (*counts)[v] : 0));
     }
     rows.push_back(std::move(row));
@@ -167,15 +175,17 @@ Text SectionText(const Section& s, const RenderView& view) {
                      : Text("a tie")) +
            ", " + stats::ScoreLine(r, ReadableText) + "\n\n";
   }
-  out += Scoreboard(s);
-  if (const Text items = ItemsTaken(s); !items.empty()) out += "\n" + items;
-  out += "\n" + Story(s);
+  // In the page's order: by standing.
+  const std::vector<int> order = RankedPlayers(s);
+  out += Scoreboard(s, order);
+  if (const Text items = ItemsTaken(s, order); !items.empty()) out += "\n" + items;
+  out += "\n" + Story(s, order);
   if (view.teams && !s.teams.empty()) out += "\n" + Teams(s);
-  if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s);
+  if (!s.weapons.empty()) out += "\n" + KillsByWeapon(s, order);
   if (view.victimTables) {
-    out += "\n" + VictimTable(s, {});
+    out += "\n" + VictimTable(s, order, {});
     if (view.victimTablesByWeapon) {
-      for (const Text& w : s.weapons) out += "\n" + VictimTable(s, w);
+      for (const Text& w : s.weapons) out += "\n" + VictimTable(s, order, w);
     }
   }
   return out;
@@ -207,6 +217,10 @@ void WriteKelboLog(std::ostream& stream, const stats::Match& match, const Render
   if (!warnings.empty()) {
     out += "\nWarnings\n";
     for (const Text& w : warnings) out += "  " + w + "\n";
+  }
+  if (!match.notes.empty()) {
+    out += "\nNotes\n";
+    for (const Text& n : match.notes) out += "  " + n + "\n";
   }
   for (std::size_t d = 0; d < match.demos.size(); ++d) {
     const stats::Demo& demo = match.demos[d];

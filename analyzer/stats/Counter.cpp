@@ -150,6 +150,9 @@ struct DemoCounter::Live {
   std::map<int, int> victims;  // by player
   std::map<Text, std::map<int, int>> victimsByWeapon;
   OwnStatsReader own;
+  // The times of the first and the last line that named the player while they held no slot.
+  std::optional<double> firstLine;
+  double lastLine = 0;
 };
 
 // The scoreboard at 0 when the player took the slot.
@@ -285,19 +288,26 @@ std::optional<int> DemoCounter::HolderOf(const Text& name) {
 int DemoCounter::PlayerFor(const Text& name) {
   if (const std::optional<int> holder = HolderOf(name)) return *holder;
   Section& s = demo_.sections.back();
-  for (int announced : announced_) {
-    if (s.players[announced].name == name) return announced;
-  }
-  // Someone who held a slot and left: the same player again.
-  for (int i = static_cast<int>(s.players.size()) - 1; i >= 0; --i) {
-    if (s.players[i].name == name && !live_[i].slot) return i;
-  }
-  Player p;
-  p.name = name;
-  p.joinTime = SectionClock();
-  s.players.push_back(std::move(p));
-  live_.emplace_back();
-  return static_cast<int>(s.players.size()) - 1;
+  const int player = [&] {
+    for (int announced : announced_) {
+      if (s.players[announced].name == name) return announced;
+    }
+    // Someone who held a slot and left: the same player again.
+    for (int i = static_cast<int>(s.players.size()) - 1; i >= 0; --i) {
+      if (s.players[i].name == name && !live_[i].slot) return i;
+    }
+    Player p;
+    p.name = name;
+    p.joinTime = SectionClock();
+    s.players.push_back(std::move(p));
+    live_.emplace_back();
+    return static_cast<int>(s.players.size()) - 1;
+  }();
+  // Without a slot, the lines that name a player are all that shows them in the game.
+  Live& l = live_[player];
+  if (!l.firstLine) l.firstLine = now_;
+  l.lastLine = now_;
+  return player;
 }
 
 void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
@@ -748,6 +758,10 @@ void DemoCounter::CloseStints(double end) {
       const double from = std::max(st.since, sectionStart_.value_or(end));
       s.players[i].secondsInGame += std::max(0.0, end - from);
       st.open = false;
+    }
+    // One who never held a slot was in the game from the first line naming them to the last.
+    if (const Live& l = live_[i]; l.stints.empty() && l.firstLine) {
+      s.players[i].secondsInGame = std::max(0.0, l.lastLine - *l.firstLine);
     }
   }
 }

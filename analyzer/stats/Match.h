@@ -125,6 +125,7 @@ struct Match {
   std::vector<Demo> demos;     // the named demo first, then the rest of its series in order
   Section combined;            // every section of every demo, players joined by name
   std::vector<Text> warnings;  // demos of the series that could not be read, ...
+  std::vector<Text> notes;     // demos beside the named one left out of its series
 };
 
 }  // namespace kelbo::stats

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <map>
 #include <numeric>
+#include <set>
 
 namespace kelbo::stats {
 namespace {
@@ -29,15 +30,38 @@ std::optional<Numbered> Split(const Text& name) {
                   dot == Text::npos ? Text() : name.substr(dot)};
 }
 
-// Numbers of any length compare by value, "007" after "7".
+// A trailing number's value: its digits without leading zeros, "0" for nought. Numbers may be
+// of any length, so they are kept as digits.
+Text ValueOf(const Text& digits) {
+  const std::size_t nz = digits.find_first_not_of('0');
+  return nz == Text::npos ? Text("0") : digits.substr(nz);
+}
+
+bool ValueBefore(const Text& a, const Text& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+Text Next(Text value) {
+  std::size_t at = value.size();
+  while (at > 0 && value[at - 1] == '9') value[--at] = '0';
+  if (at == 0) return "1" + value;
+  ++value[at - 1];
+  return value;
+}
+
+std::optional<Text> Previous(Text value) {
+  if (value == "0") return std::nullopt;
+  std::size_t at = value.size();
+  while (value[at - 1] == '0') value[--at] = '9';
+  --value[at - 1];
+  if (value.size() > 1 && value[0] == '0') value.erase(0, 1);
+  return value;
+}
+
+// By value; one value written two ways ("01", "1") in the order of the text.
 bool NumberBefore(const Text& a, const Text& b) {
-  const auto value = [](const Text& d) {
-    const std::size_t nz = d.find_first_not_of('0');
-    return nz == Text::npos ? Text() : d.substr(nz);
-  };
-  const Text va = value(a), vb = value(b);
-  if (va.size() != vb.size()) return va.size() < vb.size();
-  if (va != vb) return va < vb;
+  const Text va = ValueOf(a), vb = ValueOf(b);
+  if (va != vb) return ValueBefore(va, vb);
   return a < b;
 }
 
@@ -52,22 +76,74 @@ std::vector<Text> SeriesMembers(const Text& named, const std::vector<Text>& fold
   const std::optional<Numbered> me = Split(named);
   if (!me) return members;
   std::vector<std::pair<Text, Text>> others;  // digits, name
+  std::set<Text, decltype(&ValueBefore)> values(&ValueBefore);
   for (const Text& entry : folderEntries) {
     if (entry == named) continue;
     const std::optional<Numbered> n = Split(entry);
     if (n && n->base == me->base && n->extension == me->extension) {
       others.emplace_back(n->digits, entry);
+      values.insert(ValueOf(n->digits));
     }
   }
+  // The run of numbers with no gap around the named demo's own.
+  const Text mine = ValueOf(me->digits);
+  Text lowest = mine, highest = mine;
+  for (std::optional<Text> v = Previous(mine); v && values.count(*v) > 0; v = Previous(*v)) {
+    lowest = *v;
+  }
+  for (Text v = Next(mine); values.count(v) > 0; v = Next(v)) highest = v;
+  std::erase_if(others, [&](const auto& o) {
+    const Text v = ValueOf(o.first);
+    return ValueBefore(v, lowest) || ValueBefore(highest, v);
+  });
   std::sort(others.begin(), others.end(),
             [](const auto& a, const auto& b) { return NumberBefore(a.first, b.first); });
   for (const auto& [digits, name] : others) members.push_back(name);
   return members;
 }
 
+std::set<Text> PlayerNames(const Demo& demo, const std::vector<Alias>& aliases) {
+  std::set<Text> names;
+  for (const Section& s : demo.sections) {
+    for (const Player& p : s.players) {
+      if (!p.spectator) names.insert(JoinedName(p.name, aliases));
+    }
+  }
+  return names;
+}
+
+bool SharesAPlayer(const Demo& demo, const std::set<Text>& names,
+                   const std::vector<Alias>& aliases) {
+  for (const Section& s : demo.sections) {
+    for (const Player& p : s.players) {
+      if (!p.spectator && names.count(JoinedName(p.name, aliases)) > 0) return true;
+    }
+  }
+  return false;
+}
+
+bool Matches(const Alias& alias, const Text& name) {
+  return alias.from == name || alias.from == MaskedText(name) || alias.from == ReadableName(name);
+}
+
+std::vector<Alias> UnmatchedAliases(const std::vector<Demo>& demos,
+                                    const std::vector<Alias>& aliases) {
+  std::vector<Alias> unmatched;
+  for (const Alias& a : aliases) {
+    const auto named = [&a](const Player& p) { return Matches(a, p.name); };
+    const bool matched = std::any_of(demos.begin(), demos.end(), [&](const Demo& d) {
+      return std::any_of(d.sections.begin(), d.sections.end(), [&](const Section& s) {
+        return std::any_of(s.players.begin(), s.players.end(), named);
+      });
+    });
+    if (!matched) unmatched.push_back(a);
+  }
+  return unmatched;
+}
+
 Text JoinedName(const Text& name, const std::vector<Alias>& aliases) {
   for (const Alias& a : aliases) {
-    if (a.from == name || a.from == MaskedText(name)) return a.to;
+    if (Matches(a, name)) return a.to;
   }
   return name;
 }

@@ -4,6 +4,7 @@
 #include "common/Text.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 // A series is one match recorded in several demos; these join them and choose who is shown.
@@ -15,13 +16,30 @@ struct Alias {
   Text to;
 };
 
-// The demos of the series of `named` (a file name, no folder) among the file names of its
-// folder: same stem and extension, another trailing number; `named` first, then the others by
-// their number. A name without a trailing number has no series.
+// The demos that may be of the series of `named` (a file name, no folder) among the file names
+// of its folder: same stem and extension, a trailing number in the unbroken run of numbers
+// around `named`'s (by value: final09 and final10 are neighbours, final02 is number 2 as final2
+// is); `named` first, then the others by their number. A name without a trailing number has no
+// series.
 std::vector<Text> SeriesMembers(const Text& named, const std::vector<Text>& folderEntries);
 
-// The name a player is joined under: the alias's target when OLD NAME is the name as the demo
-// holds it or as it reads with the alternate font masked, else the name itself.
+// The names the demo's players are joined under, spectators left out.
+std::set<Text> PlayerNames(const Demo& demo, const std::vector<Alias>& aliases);
+
+// Whether one of the demo's players (no spectator) goes by one of `names`.
+bool SharesAPlayer(const Demo& demo, const std::set<Text>& names,
+                   const std::vector<Alias>& aliases);
+
+// Whether the alias's OLD NAME is `name` as the demo holds it, as it reads with the alternate
+// font masked, or as it is shown (its bracket and digit glyphs as those characters).
+bool Matches(const Alias& alias, const Text& name);
+
+// The aliases that match no player of any of the demos, in their order.
+std::vector<Alias> UnmatchedAliases(const std::vector<Demo>& demos,
+                                    const std::vector<Alias>& aliases);
+
+// The name a player is joined under: the target of the first alias that matches it, else the
+// name itself.
 Text JoinedName(const Text& name, const std::vector<Alias>& aliases);
 
 // Every section of every demo in one, players joined by name (and aliases); maps in order.

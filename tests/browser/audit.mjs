@@ -178,6 +178,57 @@ function measure(minContrast, minShownPx) {
         `${th.clientWidth} px cell`);
     }
   });
+  // A kill chart that scrolls in its box keeps its victims' row at the box's top and its
+  // killers' column at its left, however far it is scrolled.
+  document.querySelectorAll(".table-wrap").forEach((box) => {
+    const table = box.querySelector(":scope > table.matrix");
+    if (!table) return;
+    // The window here is as tall as the page; on a screen the box is lower than its chart.
+    const height = box.style.maxHeight;
+    box.style.maxHeight = "300px";
+    const down = box.scrollHeight > box.clientHeight + 1;
+    const across = box.scrollWidth > box.clientWidth + 1;
+    if (!down && !across) {
+      box.style.maxHeight = height;
+      return;
+    }
+    box.scrollTop = box.scrollHeight;
+    box.scrollLeft = box.scrollWidth;
+    const b = box.getBoundingClientRect();
+    const victim = table.querySelector("thead th:last-child").getBoundingClientRect();
+    const killer = table.querySelector("tbody tr:last-child th").getBoundingClientRect();
+    if (down && Math.abs(victim.top - b.top) > 2) {
+      out.overflow.push(`kill chart ${describe(table.querySelector("tbody th"))}...: scrolled ` +
+        `down, its victims' row is ${Math.round(victim.top - b.top)} px from the box's top`);
+    }
+    if (across && Math.abs(killer.left - b.left) > 2) {
+      out.overflow.push(`kill chart ${describe(table.querySelector("tbody th"))}...: scrolled ` +
+        `across, its killers' column is ${Math.round(killer.left - b.left)} px from the box's left`);
+    }
+    box.scrollTop = 0;
+    box.scrollLeft = 0;
+    box.style.maxHeight = height;
+  });
+  // The page itself never scrolls sideways: what is wider than the window scrolls in a box of
+  // its own. Named: the outermost element that runs past either edge of the window.
+  const root = document.documentElement;
+  if (root.tagName !== "svg" && root.scrollWidth > innerWidth + 1) {
+    const runsPast = (e) => {
+      const r = e.getBoundingClientRect();
+      return r.right > innerWidth + 1 || r.left < -1;
+    };
+    const clipped = (e) => {
+      for (let a = e.parentElement; a && a !== root; a = a.parentElement) {
+        if (getComputedStyle(a).overflowX !== "visible") return true;
+      }
+      return false;
+    };
+    const past = [...document.querySelectorAll("body *")].find(
+      (e) => runsPast(e) && !runsPast(e.parentElement) && !clipped(e));
+    out.overflow.push(`the page is ${root.scrollWidth} px wide in a ${innerWidth} px window` +
+      (past ? `: ${past.tagName.toLowerCase()}.${past.getAttribute("class") || ""} ` +
+        `${describe(past)} runs past it` : ""));
+  }
   return out;
 }
 

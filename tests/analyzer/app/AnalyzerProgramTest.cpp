@@ -659,7 +659,8 @@ TEST_F(ProgramTest, RealDemosReadAndRefusedEndToEnd) {
 }
 
 // A match recorded in three demos: the other two beside the named one count too, in the order
-// of their numbers, players joined by name and by the configuration's aliases.
+// of their numbers, players joined by name and by the configuration's aliases. A demo past a
+// gap in the numbers is no part of it, though the same players played there.
 class SeriesTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -671,10 +672,12 @@ class SeriesTest : public ProgramTest {
     PutDemo("final2.dem", testing::Quake1Match("dm6", {"Ranger", "Bob", "Spectator"},
                                                {{"Bob was nailed by Ranger", 0, 1},
                                                 {"Bob was nailed by Ranger", 0, 2}}));
-    PutDemo("final10.dem", testing::Quake1Match("e1m2", {"Ranger [old]", "Bob"},
-                                                {{"Bob accepts Ranger [old]'s shaft", 0, 1},
-                                                 {"Bob becomes bored with life", 1, -1}}));
-    PutDemo("final3.qwd", testing::QuakeWorldDemo());  // another extension: not of the series
+    PutDemo("final3.dem", testing::Quake1Match("e1m2", {"Ranger [old]", "Bob"},
+                                               {{"Bob accepts Ranger [old]'s shaft", 0, 1},
+                                                {"Bob becomes bored with life", 1, -1}}));
+    PutDemo("final5.dem",
+            testing::Quake1Match("e1m3", {"Ranger", "Bob"}, {{"Bob was nailed by Ranger", 0, 1}}));
+    PutDemo("final4.qwd", testing::QuakeWorldDemo());  // another extension: not of the series
     PutDemo("semi1.dem", testing::Quake1Demo());       // another stem
     config_ = root_ / "kelbo1.cfg";
     std::ofstream(config_) << "json = yes\nalias = Ranger [old] => Ranger\n";
@@ -689,7 +692,7 @@ TEST_F(SeriesTest, TheDemosBesideCountInNumericOrderAndACombinedTotalIsAdded) {
   const Text log = Slurp(demos_ / "final2.log");
   const std::size_t first = log.find("== Demo 1 of 3: " + (demos_ / "final2.dem").string());
   const std::size_t second = log.find("== Demo 2 of 3: " + (demos_ / "final1.dem").string());
-  const std::size_t third = log.find("== Demo 3 of 3: " + (demos_ / "final10.dem").string());
+  const std::size_t third = log.find("== Demo 3 of 3: " + (demos_ / "final3.dem").string());
   ASSERT_NE(first, Text::npos) << log;
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
@@ -702,9 +705,102 @@ TEST_F(SeriesTest, TheDemosBesideCountInNumericOrderAndACombinedTotalIsAdded) {
   EXPECT_TRUE(Contains(total, "  Bob         0      1       5         1")) << total;
   EXPECT_FALSE(Contains(total, "Ranger [old]")) << total;
   EXPECT_FALSE(Contains(log, "Spectator")) << log;
+  EXPECT_FALSE(Contains(log, "final5")) << log;
+  EXPECT_FALSE(Contains(log, "e1m3")) << log;
   const Text json = Slurp(demos_ / "final2.json");
   EXPECT_TRUE(Contains(json, "\"file\": \"" + (demos_ / "final2.dem").string()));
-  EXPECT_LT(json.find("final1.dem"), json.find("final10.dem"));
+  EXPECT_LT(json.find("final1.dem"), json.find("final3.dem"));
+}
+
+// Another match that happens to be numbered next to this one: nobody of the named demo played
+// there. It is left out, said so; the run of numbers goes on past it.
+TEST_F(SeriesTest, ADemoWithNoPlayerInCommonIsLeftOutWithANote) {
+  PutDemo("final4.dem",
+          testing::Quake1Match("dm2", {"Zed", "Amy"}, {{"Amy was nailed by Zed", 0, 1}}));
+  const Outcome o = Run((demos_ / "final2.dem").string(), " /c:" + config_.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text note = "the demo " + (demos_ / "final4.dem").string() +
+                    " is left out of the series: none of its players played in " +
+                    (demos_ / "final2.dem").string();
+  const Text log = Slurp(demos_ / "final2.log");
+  const std::size_t notes = log.find("\nNotes\n  " + note + "\n");
+  EXPECT_NE(notes, Text::npos) << log;
+  EXPECT_LT(notes, log.find("== Demo"));
+  EXPECT_EQ(o.err, "kelbo1.exe: note: " + note + "\n");
+  EXPECT_FALSE(Contains(log, "Zed")) << log;
+  EXPECT_FALSE(Contains(log, "dm2")) << log;
+  EXPECT_TRUE(Contains(log, "== Demo 4 of 4: " + (demos_ / "final5.dem").string())) << log;
+  EXPECT_TRUE(Contains(log, "== Combined: dm6, dm4, e1m2, e1m3")) << log;
+}
+
+// The log's tables list the players as the page does, by standing, not by their slots: a
+// duel's loser in slot 0 comes last in every one of them.
+TEST_F(ProgramTest, TheLogsTablesAreInThePagesOrder) {
+  const fs::path demo =
+      PutDemo("duel.dem", testing::Quake1Match("dm6", {"Loser", "Winner", "Third"},
+                                               {{"Loser was nailed by Winner", 1, 1},
+                                                {"Third was nailed by Winner", 1, 2},
+                                                {"Winner was nailed by Third", 2, 1},
+                                                {"Third rides Loser's rocket", 0, 1},
+                                                {"Winner was nailed by Third", 2, 2}}));
+  const Outcome o = Run(demo.string(), " /w /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text log = Slurp(demos_ / "duel.log");
+  // Winner and Third are level on frags and kills: fewer deaths, then the name, decide.
+  const std::vector<Text> tables = {
+      "  Player  Frags  Kills  Deaths  Suicides  Team kills  Efficiency  Time\n"
+      "  Third       2      2       2         0           0      50.0 %  0:06\n"
+      "  Winner      2      2       2         0           0      50.0 %  0:06\n"
+      "  Loser       1      1       1         0           0      50.0 %  0:06\n",
+      "  Player  nailgun  rocket launcher\n"
+      "  Third         2                0\n"
+      "  Winner        2                0\n"
+      "  Loser         0                1\n",
+      "Victim table\n"
+      "  Killer \\ victim  Third  Winner  Loser\n"
+      "  Third                0       2      0\n"
+      "  Winner               1       0      1\n"
+      "  Loser                1       0      0\n",
+      "Victim table, rocket launcher\n"
+      "  Killer \\ victim  Third  Winner  Loser\n"
+      "  Third                0       0      0\n"
+      "  Winner               0       0      0\n"
+      "  Loser                1       0      0\n",
+  };
+  for (const Text& table : tables) EXPECT_TRUE(Contains(log, table)) << table << "\n" << log;
+}
+
+// An alias may be written as the name is shown; one that matches nobody is most likely
+// mistyped, and is said to be.
+TEST_F(ProgramTest, AnAliasAsTheNameIsShownJoinsAndOneMatchingNoOneIsSaid) {
+  const fs::path demo = PutDemo(
+      "duel.dem", testing::Quake1Match("dm6", {"\x10\xCD\xD2\x11 \x19", "Bob"},
+                                       {{"Bob was nailed by \x10\xCD\xD2\x11 \x19", 0, 1}}));
+  const fs::path config = root_ / "aliases.cfg";
+  std::ofstream(config) << "alias = [MR] 7 => Em\nalias = Rnager => Ranger\n";
+  const Outcome o = Run(demo.string(), " /c:" + config.string() + " /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Text warning = "the alias Rnager => Ranger matched no player of the run";
+  EXPECT_EQ(o.err, "kelbo1.exe: warning: " + warning + "\n");
+  const Text log = Slurp(demos_ / "duel.log");
+  EXPECT_TRUE(Contains(log, "\nWarnings\n  " + warning + "\n")) << log;
+  EXPECT_TRUE(Contains(log, "\n  Em          1      1       0")) << log;
+  EXPECT_FALSE(Contains(log, "[MR]")) << log;
+}
+
+// Two single-player demos of one player are still no series when their numbers have a gap:
+// the one beside is never even read.
+TEST_F(ProgramTest, DemosWithAGapInTheirNumbersAreNoSeries) {
+  const fs::path demo = PutDemo("e1m3.dem", testing::Quake1Demo());
+  PutDemo("e1m6.dem", testing::Quake1Demo());
+  PutDemo("e1m5.dem", Garbage());  // would be warned about if it were read
+  const Outcome o = Run(demo.string(), " /c: /li");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const Text log = Slurp(demos_ / "e1m3.log");
+  EXPECT_TRUE(Contains(log, "== Demo: " + demo.string())) << log;
+  EXPECT_FALSE(Contains(log, "e1m6")) << log;
+  EXPECT_FALSE(Contains(log, "e1m5")) << log;
 }
 
 TEST_F(SeriesTest, AnAliasHoldsInEveryTableAndGraphOfTheRun) {
@@ -737,7 +833,9 @@ TEST_F(SeriesTest, AnUnreadableDemoOfTheSeriesIsNamedAndTheOthersCount) {
   EXPECT_TRUE(Contains(o.err, "kelbo1.exe: warning: " + warning)) << o.err;
   const Text log = Slurp(demos_ / "final1.log");
   EXPECT_TRUE(Contains(log, warning)) << log;
-  EXPECT_TRUE(Contains(log, "== Demo 3 of 3: " + (demos_ / "final10.dem").string())) << log;
+  // The run of numbers goes on past it, to final5.
+  EXPECT_TRUE(Contains(log, "== Demo 3 of 4: " + (demos_ / "final3.dem").string())) << log;
+  EXPECT_TRUE(Contains(log, "== Demo 4 of 4: " + (demos_ / "final5.dem").string())) << log;
 }
 
 struct ValueCase {

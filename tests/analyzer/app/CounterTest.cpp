@@ -365,6 +365,21 @@ TEST(Counter, PlayersWithoutASlotCountFromTheirDeathMessages) {
   EXPECT_EQ(Named(s, "Human").victims[1], 1);
 }
 
+// A player who never holds a slot is in the game from the first line that names them to the
+// last; chat that names them is no sign of them.
+TEST(Counter, TimeInGameWithoutASlotRunsFromTheFirstLineToTheLast) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1).Join(0, "Human").Frags(0, 0).Time(2).Say("Bot One entered the game", PrintLevel::Low);
+  f.Time(4).Say("Human was nailed by Bot One").Time(5).Say("Bot Two entered the game");
+  f.Time(9.5).Say("Bot One was nailed by Human").Frags(0, 1);
+  f.Time(11).Say("Human: Bot One was nailed by Human", PrintLevel::Chat, true);
+  f.Time(20).Say("Human becomes bored with life");
+  const Section s = f.Done().sections[0];
+  EXPECT_DOUBLE_EQ(Named(s, "Bot One").secondsInGame, 7.5);
+  EXPECT_DOUBLE_EQ(Named(s, "Bot Two").secondsInGame, 0);
+  EXPECT_DOUBLE_EQ(Named(s, "Human").secondsInGame, 19);
+}
+
 // Where each player's frags-over-time line starts, and what it holds where the scoreboard
 // gives nothing: the death messages' count.
 TEST(Counter, JoinTimesAndTimelinesFromTheDeathMessagesWhereTheScoreboardIsSilent) {

@@ -2,12 +2,13 @@
 """Renders result pages, console pages and graphs and checks them the way a reader's browser
 would see them: well-formed (xmllint for SVG, tidy for HTML), self-contained (nothing in the
 text that fetches, and no request in headless Chromium's network log), no console message, every
-hostile name shown as text, and screenshots at desktop and phone widths, light and dark, that
-are not blank.
+hostile name shown as text, screenshots at desktop and phone widths, light and dark, that
+are not blank, and on paper every totals row printed and none alone atop a page.
 
   check_pages.py --fixture PROGRAM [--analyzer PROGRAM --demos FOLDER] --out FOLDER
 """
 import argparse
+import html
 import html.parser
 import json
 import os
@@ -18,6 +19,8 @@ import subprocess
 import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
+
+from printed_text import page_runs
 
 HOSTILE = '<script>alert(1)</script>&"'
 HOSTILE_TITLE = 'Cup <final> & "friends"'
@@ -211,6 +214,30 @@ def check_file(browser, path, expect_texts, shots=None):
         browser.screenshot(path, width, height, dark)
 
 
+def check_print(browser, path):
+    """The page printed by Chromium: every totals row on paper once (none left in a scrolling
+    box that paper cuts off, none repeated on every page), and none alone atop a page."""
+    pdf = os.path.join(browser.out, os.path.basename(path) + ".pdf")
+    r = browser.start([f"--print-to-pdf={pdf}", "--no-pdf-header-footer"],
+                      "file://" + os.path.abspath(path))
+    if r.returncode != 0 or not os.path.exists(pdf):
+        fail(f"{path} did not print: {r.stderr[-1500:]}")
+        return
+    with open(path, encoding="utf-8") as f:
+        totals = [html.unescape(t) for t in
+                  re.findall(r'<tfoot><tr><th scope="row" class="l">([^<]*)</th>', f.read())]
+    # One text a page: a label may be drawn in more than one run.
+    pages = ["".join(runs) for runs in page_runs(pdf)]
+    printed = sum(page.count(t) for t in set(totals) for page in pages)
+    if printed != len(totals):
+        # Each once: none cut off in a scrolling box, none again on every page.
+        fail(f"{path}: {printed} totals rows on paper for the {len(totals)} it holds")
+    for number, page in enumerate(pages, 1):
+        if any(page.startswith(t) for t in totals):
+            fail(f"{path}: printed page {number} starts with the totals row {page[:40]!r}")
+    print(f"printed {path}: {len(pages)} pages", flush=True)
+
+
 def hostile_demo(path):
     """A small Quake 1 deathmatch demo whose player and level title are markup: Ranger kills
     the hostile name five times and a teammate once (so teams are told by pants colour), and a
@@ -255,6 +282,7 @@ REAL = [
 
 # Two real demos as the two halves of one match: a series, its graphs running on across both.
 SERIES = [("final1.dem", "nq15-dm-9players-dm6.dem"), ("final2.dem", "nq15-dm-12players-dm6.dem")]
+SERIES_ALIAS = "alias = shortncurly => curly.3s\n"
 
 
 def analyzer_runs(a, out, config):
@@ -281,7 +309,14 @@ def analyzer_runs(a, out, config):
         else:
             hostile_demo(demo)
         # The front end's usual switches, all players shown, every graph and the HTML log.
-        tokens = f" /h /d /c:{config} /lih /gkt+"
+        used = config
+        if isinstance(source, list):
+            # The two recordings share no name: a player who played in both under two names
+            # joins them into one match.
+            used = os.path.join(folder, "series.cfg")
+            with open(config, encoding="utf-8") as f, open(used, "w", encoding="utf-8") as g:
+                g.write(f.read() + SERIES_ALIAS)
+        tokens = f" /h /d /c:{used} /lih /gkt+"
         r = run([a.analyzer, demo] + tokens.split(), env=dict(os.environ, PATH=""))
         if r.returncode != 0:
             fail(f"{a.analyzer} {name}: status {r.returncode}: {r.stderr}")
@@ -344,9 +379,14 @@ def main():
             checks.append((path, texts, shots))
     if a.analyzer:
         checks += analyzer_runs(a, out, config)
+    # On paper: the hand-built series with its kill charts per weapon, the crowd's big kill
+    # chart and the real series.
+    printed = [path for path, _, _ in checks
+               if path.endswith(("series.html", "crowd.html", "program-series/final1.html"))]
     # The machine is shared: a few browsers at a time.
     with ThreadPoolExecutor(max_workers=3) as pool:
-        for f in [pool.submit(check_file, browser, *c) for c in checks]:
+        for f in [pool.submit(check_file, browser, *c) for c in checks] + \
+                 [pool.submit(check_print, browser, p) for p in printed]:
             f.result()
 
     if failures:

@@ -6,19 +6,63 @@ namespace kelbo::stats {
 namespace {
 
 TEST(SeriesMembers, SameStemAndExtensionAnotherNumberInNumericOrder) {
-  const std::vector<Text> folder = {"final10.dem",    "final2.dem",  "final1.dem",
+  const std::vector<Text> folder = {"final3.dem",     "final2.dem",  "final1.dem",
                                     "final.dem",      "final2.qwd",  "finals3.dem",
                                     "final3.dem.bak", "final02.dem", "semi1.dem"};
   EXPECT_EQ(SeriesMembers("final2.dem", folder),
-            (std::vector<Text>{"final2.dem", "final1.dem", "final02.dem", "final10.dem"}));
+            (std::vector<Text>{"final2.dem", "final1.dem", "final02.dem", "final3.dem"}));
   EXPECT_EQ(SeriesMembers("final.dem", folder), std::vector<Text>{"final.dem"});
   EXPECT_EQ(SeriesMembers("semi1.dem", folder), std::vector<Text>{"semi1.dem"});
 }
 
-TEST(JoinedName, AliasesByRawOrReadableName) {
-  const std::vector<Alias> aliases = {{"Old Name", "Name"}, {"Bob", "Robert"}};
+// Only the numbers that follow on from the named demo's, without a gap, on either side.
+TEST(SeriesMembers, OnlyTheUnbrokenRunOfNumbersAroundTheNamedOne) {
+  struct Case {
+    const char* what;
+    Text named;
+    std::vector<Text> folder;
+    std::vector<Text> members;
+  };
+  const Case cases[] = {
+      {"a gap parts unrelated demos", "dm4.dem", {"dm6.dem", "dm2.dem"}, {"dm4.dem"}},
+      {"the named one in the middle",
+       "final3.dem",
+       {"final1.dem", "final2.dem", "final4.dem", "final6.dem", "final0.dem"},
+       {"final3.dem", "final0.dem", "final1.dem", "final2.dem", "final4.dem"}},
+      {"stops at the first gap below",
+       "m9.dem",
+       {"m7.dem", "m8.dem", "m5.dem", "m10.dem"},
+       {"m9.dem", "m7.dem", "m8.dem", "m10.dem"}},
+      {"leading zeros count by value",
+       "match09.dem",
+       {"match10.dem", "match08.dem", "match11.dem", "match13.dem"},
+       {"match09.dem", "match08.dem", "match10.dem", "match11.dem"}},
+      {"zeros alone are nought",
+       "r00.dem",
+       {"r1.dem", "r01.dem", "r3.dem"},
+       {"r00.dem", "r01.dem", "r1.dem"}},
+      {"carries past every nine",
+       "x999.dem",
+       {"x1000.dem", "x998.dem", "x1002.dem"},
+       {"x999.dem", "x998.dem", "x1000.dem"}},
+      {"numbers longer than any integer",
+       "l123456789012345678901234567890.dem",
+       {"l123456789012345678901234567891.dem", "l123456789012345678901234567888.dem"},
+       {"l123456789012345678901234567890.dem", "l123456789012345678901234567891.dem"}},
+      {"no neighbour at all", "solo1.dem", {"solo3.dem", "solo1.qwd"}, {"solo1.dem"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SeriesMembers(c.named, c.folder), c.members) << c.what;
+  }
+}
+
+TEST(JoinedName, AliasesByRawMaskedOrShownName) {
+  const std::vector<Alias> aliases = {{"Old Name", "Name"}, {"Bob", "Robert"}, {"[MR] 7", "Em"}};
   EXPECT_EQ(JoinedName("Old Name", aliases), "Name");
   EXPECT_EQ(JoinedName("\xC2\xEF\xE2", aliases), "Robert");  // Bob in the alternate font
+  // Brackets and a digit in the game's own glyphs, the letters in the alternate font.
+  EXPECT_EQ(JoinedName("\x10\xCD\xD2\x11 \x19", aliases), "Em");
+  EXPECT_EQ(JoinedName("\x90\xCD\xD2\x91 \x99", aliases), "Em");
   EXPECT_EQ(JoinedName("Name", aliases), "Name");
   EXPECT_EQ(JoinedName("Bobby", aliases), "Bobby");
 }
@@ -32,6 +76,57 @@ Player Make(const Text& name, std::optional<int> frags, int kills, int deaths) {
   p.deaths = deaths;
   p.killsByWeapon["axe"] = kills;
   return p;
+}
+
+Demo DemoOf(std::vector<std::vector<Player>> sections) {
+  Demo d;
+  for (auto& players : sections) {
+    Section s;
+    s.players = std::move(players);
+    d.sections.push_back(std::move(s));
+  }
+  return d;
+}
+
+// A demo joins the series only if one who played in the named one played in it too: in any of
+// its sections, under the aliases, spectators not counting.
+TEST(SharesAPlayer, SomeoneWhoPlayedInBothUnderTheAliases) {
+  Player spectator = Make("Watcher", std::nullopt, 0, 0);
+  spectator.spectator = true;
+  const Demo named = DemoOf({{Make("Ranger", 1, 1, 0), spectator}, {Make("Bob", 0, 0, 1)}});
+  const std::vector<Alias> aliases = {{"Ranger [old]", "Ranger"}};
+  const std::set<Text> players = PlayerNames(named, aliases);
+  EXPECT_EQ(players, (std::set<Text>{"Bob", "Ranger"}));
+  struct Case {
+    const char* what;
+    Demo other;
+    bool shares;
+  };
+  const Case cases[] = {
+      {"the same player", DemoOf({{Make("Zed", 0, 0, 0), Make("Bob", 0, 0, 0)}}), true},
+      {"in a later section", DemoOf({{Make("Zed", 0, 0, 0)}, {Make("Ranger", 0, 0, 0)}}), true},
+      {"under an alias", DemoOf({{Make("Ranger [old]", 2, 2, 0)}}), true},
+      {"nobody in common", DemoOf({{Make("Zed", 3, 3, 0), Make("Amy", 0, 0, 3)}}), false},
+      {"only the spectator in common", DemoOf({{spectator, Make("Zed", 0, 0, 0)}}), false},
+      {"the name in the alternate font is another name", DemoOf({{Make("\xC2\xEF\xE2", 0, 0, 0)}}),
+       false},
+      {"no players at all", DemoOf({{}}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SharesAPlayer(c.other, players, aliases), c.shares) << c.what;
+  }
+}
+
+TEST(UnmatchedAliases, ThoseThatNamedNoPlayerOfAnyDemoInTheirOrder) {
+  const std::vector<Demo> demos = {DemoOf({{Make("Ranger", 0, 0, 0)}}),
+                                   DemoOf({{}, {Make("\xC2\xEF\xE2", 0, 0, 0)}})};
+  const std::vector<Alias> aliases = {
+      {"Zed", "Z"}, {"Bob", "Robert"}, {"Ranger", "R"}, {"Amy", "A"}};
+  const std::vector<Alias> unmatched = UnmatchedAliases(demos, aliases);
+  ASSERT_EQ(unmatched.size(), 2u);
+  EXPECT_EQ(unmatched[0].from, "Zed");
+  EXPECT_EQ(unmatched[1].from, "Amy");
+  EXPECT_TRUE(UnmatchedAliases(demos, {}).empty());
 }
 
 TEST(Combine, JoinsPlayersByNameAndAliasAcrossDemos) {
