@@ -466,7 +466,8 @@ Text TimeGraphSvg(const stats::Match& match, const RunColours& colours, SvgWrite
   Text description = "Frags over " + stats::Clock(total) + ".";
   if (starts.size() > 1) {
     description += " Maps:";
-    for (const Start& s : starts) description += " " + s.label + " from " + stats::Clock(s.at) + ";";
+    for (const Start& s : starts)
+      description += " " + s.label + " from " + stats::Clock(s.at) + ";";
   }
   for (const Line& l : lines) {
     description += " " + l.name + " from " + stats::Clock(l.player->joinTime) + ", ends at " +

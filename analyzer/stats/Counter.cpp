@@ -5,6 +5,7 @@
 #include "Names.h"
 #include "Obituary.h"
 #include "Teams.h"
+#include "Timeline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -395,7 +396,22 @@ void DemoCounter::NoteFragChange(int player, int change) {
   if (!l.slot || !scored) {
     p.timeline.push_back({SectionClock(), p.obituaryFrags});
     if (l.slot) ++l.unscoredPoints;
+    BoundLine(player);
   }
+}
+
+void DemoCounter::BoundLine(int player) {
+  Player& p = demo_.sections.back().players[player];
+  if (p.timeline.size() <= kTimelinePointLimit) return;
+  Live& l = live_[player];
+  // The death messages' own points and the drop to 0 at a match's end may still be taken back.
+  std::size_t unscoredFrom = p.timeline.size() - std::min(p.timeline.size(), l.unscoredPoints);
+  std::vector<std::size_t*> cuts{&unscoredFrom};
+  for (Stint& st : l.stints) {
+    if (st.beforeReset) cuts.push_back(&st.timelineAtReset);
+  }
+  BoundTimeline(p.timeline, cuts);
+  l.unscoredPoints = p.timeline.size() - unscoredFrom;
 }
 
 void DemoCounter::Apply(const Obituary& o) {
@@ -633,7 +649,10 @@ void DemoCounter::Score(int player, int value) {
     }
     st.last = point;
   }
-  if (changed) p.timeline.push_back({SectionClock(), value});
+  if (changed) {
+    p.timeline.push_back({SectionClock(), value});
+    BoundLine(player);
+  }
 }
 
 void DemoCounter::OnFrags(const demo::FragUpdate& update) {

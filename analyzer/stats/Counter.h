@@ -58,6 +58,7 @@ class DemoCounter final : public demo::EventSink {
   bool SameTeam(int a, int b) const;  // as the section tells teams at this moment
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
+  void BoundLine(int player);  // the player's timeline thinned once it grows long
   std::vector<Text> Names();
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);

@@ -2,6 +2,7 @@
 
 #include "Names.h"
 #include "Teams.h"
+#include "Timeline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,7 +98,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
   const std::size_t count = all.players.size();
   for (std::size_t i = 0; i < count; ++i) {
     all.players[i].victims.assign(count, 0);
-    all.players[i].timeline.reserve(points[i]);
+    all.players[i].timeline.reserve(std::min(points[i], kTimelinePointLimit));
   }
   std::vector<int> carried(count, 0);
   std::vector<bool> seen(count, false);
@@ -153,6 +154,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         for (const FragPoint& f : p.timeline) {
           c.timeline.push_back({offset + f.time, carried[at] + f.frags});
         }
+        BoundTimeline(c.timeline);
         carried[at] += p.ShownFrags();
         c.secondsInGame += p.secondsInGame;
         if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;

@@ -3,6 +3,7 @@
 #include "analyzer/stats/Clock.h"
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
+#include "analyzer/stats/Timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,43 @@ TEST(Counter, JoinTimesAndTimelinesFromTheDeathMessagesWhereTheScoreboardIsSilen
       EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << c.name;
     }
   }
+}
+
+// A score that changes at every frame keeps the points its graph can draw, not every change:
+// the scoreboard's line, one from the death messages alone, and Quake 2's drop to 0 at the
+// match's end still taken back.
+TEST(Counter, ALongTimelineStaysWithinItsBound) {
+  constexpr int kChanges = 60000;
+  Feed q1(DemoFormat::Quake1);
+  q1.Time(1).Join(0, "Ranger").Frags(0, 0);
+  q1.Say("Bot entered the game");
+  for (int i = 1; i <= kChanges; ++i) {
+    q1.Time(1 + i * 0.05).Frags(0, i == kChanges / 2 ? 500 : i % 3);
+    q1.Say(i % 2 == 0 ? "Bot was nailed by Ranger" : "Ranger was nailed by Bot");
+  }
+  const Section s = q1.Done().sections[0];
+  for (const char* name : {"Ranger", "Bot"}) {
+    const Player& p = Named(s, name);
+    EXPECT_LE(p.timeline.size(), kTimelinePointLimit) << name;
+    EXPECT_GT(p.timeline.size(), kTimelineColumns) << name;
+    ASSERT_FALSE(p.timeline.empty());
+    EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << name;
+  }
+  const std::vector<FragPoint>& line = Named(s, "Ranger").timeline;
+  EXPECT_TRUE(
+      std::any_of(line.begin(), line.end(), [](const FragPoint& f) { return f.frags == 500; }));
+
+  Feed q2(DemoFormat::Quake2);
+  q2.Time(0.1).Join(0, "claire", -1, "female/athena").Join(1, "bob", -1, "male/grunt");
+  q2.Frags(0, 0, true);
+  for (int i = 1; i <= kChanges; ++i) {
+    q2.Time(0.1 + i * 0.1).Say("bob was railed by claire").Frags(0, i, true);
+  }
+  q2.Say("claire wins, 1 to 0.", PrintLevel::High).Time(kChanges * 0.1 + 1).Frags(0, 0, true);
+  const Player& claire = Named(q2.Done().sections[0], "claire");
+  EXPECT_LE(claire.timeline.size(), kTimelinePointLimit);
+  ASSERT_FALSE(claire.timeline.empty());
+  EXPECT_EQ(claire.timeline.back().frags, kChanges);
 }
 
 TEST(Counter, Quake1TeamKillsNameNoVictimAndShowTheTeams) {

@@ -1,4 +1,5 @@
 #include "analyzer/stats/Series.h"
+#include "analyzer/stats/Timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,24 @@ TEST(Combine, TimelinesRunOnAcrossTheDemosFromTheFirstJoin) {
     EXPECT_EQ(line, k.line) << k.name;
     EXPECT_EQ(line.back().second, it->ShownFrags()) << k.name;
   }
+}
+
+// Sections each as long as a line may grow: the run's line is thinned as it goes on.
+TEST(Combine, ARunsTimelineStaysWithinItsBound) {
+  std::vector<Demo> demos(6);
+  for (Demo& d : demos) {
+    Section s;
+    s.duration = 1000;
+    s.players = {Make("Ranger", 1, 0, 0)};
+    for (std::size_t i = 0; i < kTimelinePointLimit; ++i) {
+      s.players[0].timeline.push_back({static_cast<double>(i) * 0.05, static_cast<int>(i % 2)});
+    }
+    d.sections = {s};
+  }
+  const Section c = Combine(demos, {});
+  ASSERT_EQ(c.players.size(), 1u);
+  EXPECT_LE(c.players[0].timeline.size(), kTimelinePointLimit);
+  EXPECT_EQ(c.players[0].timeline.back().frags, 5 + 1);
 }
 
 TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
