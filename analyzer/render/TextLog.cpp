@@ -1,6 +1,7 @@
 #include "TextLog.h"
 
 #include "PlainText.h"
+#include "Shown.h"
 #include "analyzer/stats/Clock.h"
 
 #include <algorithm>
@@ -91,24 +92,30 @@ Text KillsByWeapon(const Section& s) {
   return "Kills by weapon\n" + Table(rows);
 }
 
-// Rows kill columns; `weapon` empty for every weapon together.
+// Rows kill columns; `weapon` empty for every weapon together. Many players: those with most
+// frags, in the section's order, and a line for the rest.
 Text VictimTable(const Section& s, const Text& weapon) {
+  std::vector<int> players = KillChartPlayers(RankedPlayers(s));
+  std::sort(players.begin(), players.end());
+  const auto player = [&s](int i) -> const Player& {
+    return s.players[static_cast<std::size_t>(i)];
+  };
   std::vector<std::vector<Text>> rows{{"Killer \\ victim"}};
-  for (const Player& p : s.players) rows[0].push_back(ReadableText(p.name));
-  for (const Player& p : s.players) {
-    const std::vector<int>* counts = &p.victims;
-    static const std::vector<int> none;
+  for (int v : players) rows[0].push_back(ReadableText(player(v).name));
+  for (int k : players) {
+    const stats::VictimRow* counts = &player(k).victims;
+    static const stats::VictimRow none;
     if (!weapon.empty()) {
-      const auto it = p.victimsByWeapon.find(weapon);
-      counts = it == p.victimsByWeapon.end() ? &none : &it->second;
+      const auto it = player(k).victimsByWeapon.find(weapon);
+      counts = it == player(k).victimsByWeapon.end() ? &none : &it->second;
     }
-    std::vector<Text> row{ReadableText(p.name)};
-    for (std::size_t v = 0; v < s.players.size(); ++v) {
-      row.push_back(std::to_string(v < counts->size() ? (*counts)[v] : 0));
-    }
+    std::vector<Text> row{ReadableText(player(k).name)};
+    for (int v : players) row.push_back(std::to_string((*counts)[v]));
     rows.push_back(std::move(row));
   }
-  return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows);
+  const Text leftOut = KillChartLeftOut(s.players.size(), "table");
+  return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows) +
+         (leftOut.empty() ? Text() : leftOut + "\n");
 }
 
 Text SectionText(const Section& s, const RenderView& view) {

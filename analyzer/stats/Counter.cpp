@@ -86,7 +86,9 @@ void Shrink(Section& s) {
     p.timeline.shrink_to_fit();
     p.killsByWeapon.shrink_to_fit();
     p.deathsByWeapon.shrink_to_fit();
+    p.victims.shrink_to_fit();
     p.victimsByWeapon.shrink_to_fit();
+    for (auto [weapon, row] : p.victimsByWeapon) row.shrink_to_fit();
   }
   s.weapons.shrink_to_fit();
   s.warnings.shrink_to_fit();
@@ -784,16 +786,13 @@ void DemoCounter::CheckFrags() {
 
 void DemoCounter::FillVictimTables() {
   Section& s = demo_.sections.back();
-  const std::size_t count = s.players.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
     Player& p = s.players[i];
     const Live& l = live_[i];
-    p.victims.assign(count, 0);
-    for (const auto& [v, n] : l.victims) p.victims[v] = n;
+    for (const auto& [v, n] : l.victims) p.victims.Add(v, n);
     for (const auto& [weapon, byVictim] : l.victimsByWeapon) {
-      std::vector<int>& row = p.victimsByWeapon[weapon];
-      row.assign(count, 0);
-      for (const auto& [v, n] : byVictim) row[v] = n;
+      VictimRow& row = p.victimsByWeapon[weapon];
+      for (const auto& [v, n] : byVictim) row.Add(v, n);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <numeric>
+#include <set>
 
 namespace kelbo::stats {
 namespace {
@@ -84,7 +85,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     }
     return it->second;
   };
-  // First every name, so the victim tables and timelines can be sized once.
+  // First every name, so the timelines can be sized once.
   std::vector<std::size_t> points;
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
@@ -97,22 +98,21 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
   }
   const std::size_t count = all.players.size();
   for (std::size_t i = 0; i < count; ++i) {
-    all.players[i].victims.assign(count, 0);
     all.players[i].timeline.reserve(std::min(points[i], kTimelinePointLimit));
   }
   std::vector<int> carried(count, 0);
   std::vector<bool> seen(count, false);
+  std::set<Text> maps, weapons;
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
-      if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
+      // Each map once, in the order first played.
+      if (!s.map.empty() && maps.insert(s.map).second) {
         all.map += (all.map.empty() ? "" : ", ") + s.map;
       }
       all.deathmatch = all.deathmatch || s.deathmatch;
       all.teamplay = all.teamplay || s.teamplay;
       for (const Text& w : s.weapons) {
-        if (std::find(all.weapons.begin(), all.weapons.end(), w) == all.weapons.end()) {
-          all.weapons.push_back(w);
-        }
+        if (weapons.insert(w).second) all.weapons.push_back(w);
       }
       for (const Player& p : s.players) {
         const auto at = static_cast<std::size_t>(playerOf(p.name));
@@ -137,14 +137,20 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.carrierKills += p.carrierKills;
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
-        for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {
-          c.victims[playerOf(s.players[v].name)] += p.victims[v];
+        const auto joined = [&](int v) {
+          return playerOf(s.players[static_cast<std::size_t>(v)].name);
+        };
+        for (const VictimRow::Entry& e : p.victims) {
+          if (static_cast<std::size_t>(e.victim) < s.players.size()) {
+            c.victims.Add(joined(e.victim), e.kills);
+          }
         }
         for (const auto& [weapon, row] : p.victimsByWeapon) {
-          std::vector<int>& into = c.victimsByWeapon[weapon];
-          into.resize(count, 0);
-          for (std::size_t v = 0; v < row.size() && v < s.players.size(); ++v) {
-            into[playerOf(s.players[v].name)] += row[v];
+          VictimRow& into = c.victimsByWeapon[weapon];
+          for (const VictimRow::Entry& e : row) {
+            if (static_cast<std::size_t>(e.victim) < s.players.size()) {
+              into.Add(joined(e.victim), e.kills);
+            }
           }
         }
         // The run's line goes on from what the player had before this section.
@@ -209,21 +215,17 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
   // goes to a place at or before its own, and a long demo's sections, all waiting for their
   // reports, are not copied once more.
   const std::size_t shown = order.size();
-  const auto remap = [&](std::vector<int>& row) {
-    const std::size_t had = row.size();
-    if (had < shown) row.resize(shown, 0);
-    for (std::size_t k = 0; k < shown; ++k) {
-      const auto from = static_cast<std::size_t>(order[k]);
-      row[k] = from < had ? row[from] : 0;
-    }
-    row.resize(shown);
+  const auto remap = [&](VictimRow& row) {
+    row.Renumber([&](int v) {
+      return v >= 0 && static_cast<std::size_t>(v) < newIndex.size() ? newIndex[v] : -1;
+    });
   };
   for (std::size_t k = 0; k < shown; ++k) {
     const auto from = static_cast<std::size_t>(order[k]);
     if (from != k) section.players[k] = std::move(section.players[from]);
     Player& p = section.players[k];
     remap(p.victims);
-    for (const auto& [weapon, row] : p.victimsByWeapon) remap(row);
+    for (auto [weapon, row] : p.victimsByWeapon) remap(row);
   }
   section.players.resize(shown);
   for (Team& t : section.teams) {

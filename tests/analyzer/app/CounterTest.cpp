@@ -127,8 +127,8 @@ TEST(Counter, CountsKillsDeathsWeaponsAndVictims) {
   EXPECT_EQ(two.killsByWeapon.at("nailgun"), 1);
   EXPECT_EQ(two.killsByWeapon.at("rocket launcher"), 1);
   EXPECT_EQ(two.deathsByWeapon.at("rocket launcher"), 1);
-  EXPECT_EQ(two.victims, (std::vector<int>{2, 0}));
-  EXPECT_EQ(two.victimsByWeapon.at("nailgun"), (std::vector<int>{1, 0}));
+  EXPECT_EQ(two.victims, (VictimRow{{0, 2}}));
+  EXPECT_EQ(two.victimsByWeapon.at("nailgun"), (VictimRow{{0, 1}}));
   EXPECT_DOUBLE_EQ(two.Efficiency(), 0.5);
   EXPECT_DOUBLE_EQ(two.secondsInGame, 8);
   EXPECT_DOUBLE_EQ(s.duration, 8);
@@ -432,6 +432,23 @@ TEST(Counter, ALongTimelineStaysWithinItsBound) {
   EXPECT_LE(claire.timeline.size(), kTimelinePointLimit);
   ASSERT_FALSE(claire.timeline.empty());
   EXPECT_EQ(claire.timeline.back().frags, kChanges);
+}
+
+// Thousands of players through the slots, of whom two meet: a victim table holds that pair.
+TEST(Counter, ManyPlayersWhoNeverMeetCostNoVictimTable) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1);
+  for (int i = 0; i < 3000; ++i) f.Join(i % 16, "P" + std::to_string(i));
+  f.Join(0, "Ranger").Join(1, "Bob").Say("Bob was nailed by Ranger").Time(2);
+  const Section s = f.Done().sections[0];
+  ASSERT_EQ(s.players.size(), 3002u);
+  std::size_t entries = 0;
+  for (const Player& p : s.players) {
+    entries += p.victims.size();
+    for (const auto& [weapon, row] : p.victimsByWeapon) entries += row.size();
+  }
+  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(Named(s, "Ranger").victims, (VictimRow{{3001, 1}}));
 }
 
 TEST(Counter, Quake1TeamKillsNameNoVictimAndShowTheTeams) {
