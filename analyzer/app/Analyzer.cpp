@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -89,6 +90,8 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   stats::Match& match = run.match;
   try {
     match.demos.push_back(CountDemo(request.demo, keepConsole));
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the demo's
   } catch (const std::exception& e) {
     err << kAnalyzerFileName << ": cannot read the demo " << EscapedControls(request.demo) << ": "
         << e.what() << "\n";
@@ -125,6 +128,8 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
       }
       try {
         match.demos.push_back(CountDemo(path, keepConsole));
+      } catch (const std::bad_alloc&) {
+        throw;
       } catch (const std::exception& e) {
         match.warnings.push_back("the demo " + EscapedControls(path) +
                                  " of the series cannot be read and is left out: " + e.what());
@@ -207,6 +212,8 @@ void Write(const OutputSet& set, const Counted& run, const cli::AnalyzerRequest&
     io::StagedFiles staged;
     staged.AddTogether(outputs);
     staged.Commit();
+  } catch (const std::bad_alloc&) {
+    throw;  // the staged files are gone with `staged`
   } catch (const std::exception& e) {
     err << kAnalyzerFileName << ": " << EscapedControls(e.what()) << "\n";
     throw Stopped{kExitWriteFailed};
@@ -251,6 +258,10 @@ int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
     Open(outputs.files, request, err);
   } catch (const Stopped& stopped) {
     return stopped.status;
+  } catch (const std::bad_alloc&) {
+    // Whatever was staged has been taken back on the way here.
+    err << kOutOfMemoryMessage;
+    return kExitOutOfMemory;
   }
   return kExitSuccess;
 }

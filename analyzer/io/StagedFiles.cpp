@@ -111,6 +111,8 @@ void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
     std::exception_ptr error;
   };
   std::vector<Outcome> outcomes(outputs.size());
+  // Room for every temporary before any is made: keeping one's name cannot fail.
+  entries_.reserve(entries_.size() + outputs.size());
   const auto stage = [this, &outputs, &outcomes](std::size_t i) {
     try {
       ClearFolderOnce(ListingFolder(outputs[i].path));
@@ -124,10 +126,11 @@ void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
   std::vector<std::thread> threads;
   threads.reserve(outputs.size());
   std::vector<std::size_t> later;
+  later.reserve(outputs.size());
   for (std::size_t i = 1; i < outputs.size(); ++i) {
     try {
       threads.emplace_back(stage, i);
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread (or no memory for one): written here, in turn
       later.push_back(i);
     }
   }
