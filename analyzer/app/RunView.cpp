@@ -82,9 +82,12 @@ render::RenderView ViewOf(const stats::Match& match, const cli::AnalyzerRequest&
   view.waysGraph = request.graphKinds.find(kind::kWaysKills) != Text::npos;
   view.timeGraph = request.graphKinds.find(kind::kKillsTime) != Text::npos;
   view.options = OptionsInWords(request);
-  view.title = config.title;
+  // A NUL or a broken sequence in the title reaches no output as it is.
+  cli::AnalyzerConfig shown = config;
+  shown.title = render::CleanUserText(config.title);
+  view.title = shown.title;
   view.theme = config.theme;
-  const ConfigurationWords words = ConfigurationInWords(config);
+  const ConfigurationWords words = ConfigurationInWords(shown);
   view.configuration = words.page;
   view.configurationInLog = words.log;
   view.configNotes = config.notes;

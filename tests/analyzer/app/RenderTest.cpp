@@ -492,6 +492,28 @@ TEST(ResultPage, KillChartsOfManyPlayersHoldTheLeadersAndSayTheRest) {
   EXPECT_TRUE(Has(json, "{\"name\": \"P0\", \"raw_name\": \"P0\", \"kills\": 1,"));
 }
 
+// The title is the user's text: a NUL, a control or a broken sequence in it reaches no output raw.
+TEST(ResultPage, ATitlesNulAndBrokenBytesReachNoOutput) {
+  cli::AnalyzerConfig config;
+  config.title = Text(
+      "A\0B\xFF"
+      "C\x01"
+      "D\xC3(\xC3\xA9",
+      10);
+  const stats::Match m = fixture::RichMatch(false);
+  const cli::AnalyzerRequest r = Request(" /h /c: /lih /gt+");
+  for (const Output o :
+       {Output::ResultPage, Output::TextLog, Output::ConsolePage, Output::TimeGraph}) {
+    const Text out = RenderOutput(o, ViewFor(m, r, config));
+    EXPECT_EQ(out.find('\0'), Text::npos);
+    EXPECT_TRUE(Has(out,
+                    "A\xEF\xBF\xBD"
+                    "B\xEF\xBF\xBD"
+                    "C\xEF\xBF\xBD"
+                    "D\xEF\xBF\xBD(\xC3\xA9"));
+  }
+}
+
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
   const cli::AnalyzerRequest r = Request(" /c: /gkt+");
   const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);
