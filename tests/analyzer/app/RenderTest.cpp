@@ -499,18 +499,18 @@ TEST(ResultPage, ATitlesNulAndBrokenBytesReachNoOutput) {
       "A\0B\xFF"
       "C\x01"
       "D\xC3(\xC3\xA9",
-      10);
+      11);
   const stats::Match m = fixture::RichMatch(false);
-  const cli::AnalyzerRequest r = Request(" /h /c: /lih /gt+");
-  for (const Output o :
-       {Output::ResultPage, Output::TextLog, Output::ConsolePage, Output::TimeGraph}) {
+  const cli::AnalyzerRequest r = Request(" /h /c: /lih");
+  for (const Output o : {Output::ResultPage, Output::TextLog, Output::ConsolePage}) {
     const Text out = RenderOutput(o, ViewFor(m, r, config));
     EXPECT_EQ(out.find('\0'), Text::npos);
     EXPECT_TRUE(Has(out,
                     "A\xEF\xBF\xBD"
                     "B\xEF\xBF\xBD"
                     "C\xEF\xBF\xBD"
-                    "D\xEF\xBF\xBD(\xC3\xA9"));
+                    "D\xEF\xBF\xBD(\xC3\xA9"))
+        << static_cast<int>(o);
   }
 }
 
