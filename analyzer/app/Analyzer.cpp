@@ -247,20 +247,22 @@ void Open(const std::vector<PlannedOutput>& files, const cli::AnalyzerRequest& r
 }  // namespace
 
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
+  bool written = false;
   try {
     const cli::AnalyzerRequest request = Parse(commandLine, err);
     Counted run = Count(request, err);
     Select(run.match, request, run.values);
     const OutputSet outputs = Plan(request, run.config, err);
     Write(outputs, run, request, err);
+    written = true;
     Warn(run.match, err);
     out << std::flush;
     Open(outputs.files, request, err);
   } catch (const Stopped& stopped) {
     return stopped.status;
   } catch (const std::bad_alloc&) {
-    // Whatever was staged has been taken back on the way here.
-    err << kOutOfMemoryMessage;
+    // Whatever was staged has been taken back on the way here; what was put in place stays.
+    err << (written ? kOutOfMemoryAfterWriting : kOutOfMemoryMessage);
     return kExitOutOfMemory;
   }
   return kExitSuccess;

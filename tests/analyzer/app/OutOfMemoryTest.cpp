@@ -72,7 +72,7 @@ TEST(OutOfMemory, EveryFailedAllocationEndsInItsStatusAndLeavesNoFile) {
   const std::size_t written = others().size();
   ASSERT_EQ(written, 4u);
   int failed = 0;
-  for (long at = 1; at <= allocations; at += std::max(1L, allocations / 60)) {
+  for (long at = 1; at <= allocations; ++at) {
     for (const fs::path& f : fs::directory_iterator(folder)) {
       if (f != demo) fs::remove(f);
     }
@@ -83,12 +83,17 @@ TEST(OutOfMemory, EveryFailedAllocationEndsInItsStatusAndLeavesNoFile) {
     }
     ++failed;
     EXPECT_EQ(status, app::kExitOutOfMemory) << "allocation " << at << ": " << err;
-    EXPECT_EQ(err, app::kOutOfMemoryMessage) << "allocation " << at;
-    EXPECT_EQ(others(), std::vector<Text>{}) << "allocation " << at;
+    // Every file or none, and the message says which.
+    if (err == app::kOutOfMemoryAfterWriting) {
+      EXPECT_EQ(others().size(), written) << "allocation " << at;
+    } else {
+      EXPECT_EQ(err, app::kOutOfMemoryMessage) << "allocation " << at;
+      EXPECT_EQ(others(), std::vector<Text>{}) << "allocation " << at;
+    }
   }
   // Allocations a run can do without (a spool store, a thread, a reading of the line tried and
   // dropped) may fail unseen.
-  EXPECT_GT(failed, 40);
+  EXPECT_GT(failed, 150);
   fs::remove_all(folder);
 }
 
