@@ -183,6 +183,7 @@ void DemoCounter::StartSection() {
   demo_.sections.emplace_back();
   open_ = true;
   live_.clear();
+  byName_.clear();
   slots_.clear();
   pending_.clear();
   announced_.clear();
@@ -287,15 +288,35 @@ int DemoCounter::PlayerFor(const Text& name) {
     if (s.players[announced].name == name) return announced;
   }
   // Someone who held a slot and left: the same player again.
-  for (int i = static_cast<int>(s.players.size()) - 1; i >= 0; --i) {
-    if (s.players[i].name == name && !live_[i].slot) return i;
+  if (const auto named = byName_.find(name); named != byName_.end()) {
+    for (auto i = named->second.rbegin(); i != named->second.rend(); ++i) {
+      if (!live_[*i].slot) return *i;
+    }
   }
+  return AddPlayer(name);
+}
+
+int DemoCounter::AddPlayer(const Text& name) {
+  Section& s = demo_.sections.back();
   Player p;
   p.name = name;
   p.joinTime = SectionClock();
   s.players.push_back(std::move(p));
   live_.emplace_back();
-  return static_cast<int>(s.players.size()) - 1;
+  const int player = static_cast<int>(s.players.size()) - 1;
+  byName_[name].push_back(player);
+  return player;
+}
+
+void DemoCounter::Rename(int player, const Text& name) {
+  Text& now = demo_.sections.back().players[player].name;
+  if (now == name) return;
+  std::vector<int>& was = byName_[now];
+  was.erase(std::find(was.begin(), was.end(), player));
+  if (was.empty()) byName_.erase(now);
+  std::vector<int>& is = byName_[name];
+  is.insert(std::lower_bound(is.begin(), is.end(), player), player);
+  now = name;
 }
 
 void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
@@ -321,22 +342,17 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
   if (held != slots_.end() &&
       (change.change != demo::SlotChange::Joined || s.players[held->second].name == change.name)) {
     player = held->second;
-    s.players[player].name = change.name;
+    Rename(player, change.name);
   } else {
     if (held != slots_.end()) leave(held->second);
     // A player announced before the slot was named, or back after leaving, is the same one.
     player = -1;
-    for (std::size_t i = 0; i < s.players.size() && player < 0; ++i) {
-      if (s.players[i].name == change.name && !live_[i].slot) player = static_cast<int>(i);
+    if (const auto named = byName_.find(change.name); named != byName_.end()) {
+      for (auto i = named->second.begin(); i != named->second.end() && player < 0; ++i) {
+        if (!live_[*i].slot) player = *i;
+      }
     }
-    if (player < 0) {
-      Player p;
-      p.name = change.name;
-      p.joinTime = SectionClock();
-      s.players.push_back(std::move(p));
-      live_.emplace_back();
-      player = static_cast<int>(s.players.size()) - 1;
-    }
+    if (player < 0) player = AddPlayer(change.name);
     announced_.erase(std::remove(announced_.begin(), announced_.end(), player), announced_.end());
     Live& l = live_[player];
     l.slot = change.slot;

@@ -52,6 +52,8 @@ class DemoCounter final : public demo::EventSink {
   void FillVictimTables();
   void AssignTeams();  // each player's team where the section has teams, and their totals
   int PlayerFor(const Text& name);  // a player without a slot, found or added
+  int AddPlayer(const Text& name);  // a new player of the section, joining now
+  void Rename(int player, const Text& name);
   void Score(int player, int value);
   void Apply(const Obituary& o);
   void ApplyFlag(const FlagLine& f);
@@ -103,6 +105,7 @@ class DemoCounter final : public demo::EventSink {
   int obituaries_ = 0;                          // death messages counted in the section
   int warnings_ = 0;                            // warnings given in the section
   std::vector<Live> live_;                      // beside the section's players
+  std::map<Text, std::vector<int>> byName_;     // the section's players by name, in order
   std::map<int, int> slots_;                    // slot -> player
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
