@@ -142,8 +142,40 @@ struct DemoCounter::Stint {
   bool open = true;
 };
 
+// What a player's scored stints give together, taken in their order.
+struct DemoCounter::Scored {
+  bool any = false;
+  int firstFrags = 0;  // the first stint's first value
+  int frags = 0;       // the last stint's last value
+  int boardChange = 0, deathsChange = 0;
+  std::optional<Point> earliest, latest;  // the earliest first and the latest last value
+
+  void Add(const Point& first, const Point& last) {
+    if (!any) firstFrags = first.value;
+    any = true;
+    frags = last.value;
+    boardChange += last.value - first.value;
+    deathsChange += last.obituaryFrags - first.obituaryFrags;
+    if (!earliest || first.instant < earliest->instant) earliest = first;
+    if (!latest || last.instant > latest->instant) latest = last;
+  }
+  void Add(const Scored& later) {
+    if (!later.any) return;
+    if (!any) firstFrags = later.firstFrags;
+    any = true;
+    frags = later.frags;
+    boardChange += later.boardChange;
+    deathsChange += later.deathsChange;
+    if (!earliest || later.earliest->instant < earliest->instant) earliest = later.earliest;
+    if (!latest || later.latest->instant > latest->instant) latest = later.latest;
+  }
+};
+
 struct DemoCounter::Live {
   std::optional<int> slot;
+  // The stints before these, taken together: a player who comes and goes all match long keeps
+  // no list of every stint.
+  Scored folded;
   std::vector<Stint> stints;
   int obituaryEvents = 0;
   // Points of the timeline the death messages gave while the slot had no scoreboard value yet:
@@ -364,6 +396,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     st.sectionObituariesAtJoin = obituaries_;
     st.nameFragsAtJoin = nameFrags_[change.name];
     st.joinedLater = sectionStart_ && instant_ != sectionStartInstant_;
+    FoldStints(l);
     l.stints.push_back(st);
     s.players[player].slot = change.slot;
     const auto early = pending_.find(change.slot);
@@ -409,7 +442,8 @@ void DemoCounter::NoteFragChange(int player, int change) {
   // Without a slot, or before its scoreboard gives a value, the death messages are the only
   // frag count there is.
   Live& l = live_[player];
-  const bool scored = std::any_of(l.stints.begin(), l.stints.end(),
+  const bool scored =
+      l.folded.any || std::any_of(l.stints.begin(), l.stints.end(),
                                   [](const Stint& st) { return st.first.has_value(); });
   if (!l.slot || !scored) {
     p.timeline.push_back({SectionClock(), p.obituaryFrags});
@@ -736,6 +770,27 @@ void DemoCounter::CloseStints(double end) {
   }
 }
 
+bool DemoCounter::EndsInAReset(const Stint& st) const {
+  return format_ == DemoFormat::Quake2 && st.beforeReset && st.last && st.last->value == 0 &&
+         st.last->sectionObituaries == obituaries_;
+}
+
+void DemoCounter::FoldStints(Live& l) {
+  // Closed stints in their order, up to one that may still end in Quake 2's drop to 0 (no
+  // death message has come since): that one is only told at the section's end.
+  std::size_t folded = 0;
+  for (; folded < l.stints.size(); ++folded) {
+    const Stint& st = l.stints[folded];
+    if (st.open || EndsInAReset(st)) break;
+    if (st.first) {
+      Scored one;
+      one.Add(*st.first, *st.last);
+      l.folded.Add(one);
+    }
+  }
+  l.stints.erase(l.stints.begin(), l.stints.begin() + static_cast<std::ptrdiff_t>(folded));
+}
+
 void DemoCounter::CheckFrags() {
   Section& s = demo_.sections.back();
   // Slots sharing a name are told apart by their scoreboard only: their death messages are
@@ -748,35 +803,37 @@ void DemoCounter::CheckFrags() {
   std::map<Text, Shared> shared;
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     Player& p = s.players[i];
-    int boardChange = 0, deathsChange = 0;
-    bool scored = false;
     Shared* group = nullptr;
     const auto ambiguous = ambiguousWarned_.find(p.name);
     if (ambiguous != ambiguousWarned_.end() && ambiguous->second) {
       group = &shared[p.name];
       if (group->first < 0) group->first = static_cast<int>(i);
     }
+    Scored all = live_[i].folded;
     for (const Stint& st : live_[i].stints) {
       if (!st.first) continue;
       Point last = *st.last;
       // Quake 2's own frag stat drops to 0 once the match is over: not a change of score.
-      if (format_ == DemoFormat::Quake2 && st.beforeReset && last.value == 0 &&
-          last.sectionObituaries == obituaries_) {
+      if (EndsInAReset(st)) {
         last = *st.beforeReset;
         // Nor is it a point of the frags-over-time graph.
         p.timeline.resize(std::min(p.timeline.size(), st.timelineAtReset));
       }
-      if (!scored) p.firstFrags = st.first->value;
-      scored = true;
-      p.frags = last.value;
-      boardChange += last.value - st.first->value;
-      deathsChange += last.obituaryFrags - st.first->obituaryFrags;
-      if (group) {
-        group->boardChange += last.value - st.first->value;
-        if (!group->earliest || st.first->instant < group->earliest->instant) {
-          group->earliest = st.first;
-        }
-        if (!group->latest || last.instant > group->latest->instant) group->latest = last;
+      all.Add(*st.first, last);
+    }
+    const bool scored = all.any;
+    const int boardChange = all.boardChange, deathsChange = all.deathsChange;
+    if (scored) {
+      p.firstFrags = all.firstFrags;
+      p.frags = all.frags;
+    }
+    if (group && scored) {
+      group->boardChange += all.boardChange;
+      if (!group->earliest || all.earliest->instant < group->earliest->instant) {
+        group->earliest = all.earliest;
+      }
+      if (!group->latest || all.latest->instant > group->latest->instant) {
+        group->latest = all.latest;
       }
     }
     if (scored && !group && boardChange != deathsChange) {

@@ -44,11 +44,14 @@ class DemoCounter final : public demo::EventSink {
   struct Live;
   struct Point;
   struct Stint;
+  struct Scored;
   static Point ZeroAtJoin(const Stint& st);
   void StartSection();
   void CloseSection();
   void CloseStints(double end);  // time in game up to `end` for those still in
   void CheckFrags();             // death messages against the scoreboard, warnings where apart
+  bool EndsInAReset(const Stint& st) const;  // Quake 2's drop to 0 after the last death
+  void FoldStints(Live& l);                  // closed stints taken together
   void FillVictimTables();
   void AssignTeams();  // each player's team where the section has teams, and their totals
   int PlayerFor(const Text& name);  // a player without a slot, found or added

@@ -5,6 +5,7 @@
 //   - levels: a level every block, two new players in each;
 //   - maps: a level every block, each on a map of its own name;
 //   - frags: one player's score changing every frame (the heap stays flat);
+//   - stays: one player leaving and taking the slot again every frame (flat too);
 //   - series: N small demos of a series, new players in each.
 //
 //   bounds_bench [N]
@@ -163,6 +164,17 @@ fs::path FragChanges(const fs::path& folder, int n) {
   return folder / "frags.dem";
 }
 
+fs::path Stays(const fs::path& folder, int n) {
+  std::vector<Bytes> blocks{Block(Level("dm6") + Time(1))};
+  for (int i = 0; i < n; i += 100) {
+    Bytes m = Time(1 + i * 0.001f);
+    for (int k = i; k < i + 100; ++k) m += Name(0, "") + Name(0, "Ranger") + Frags(0, k % 5);
+    blocks.push_back(Block(m));
+  }
+  Write(folder / "stays.dem", blocks);
+  return folder / "stays.dem";
+}
+
 fs::path Series(const fs::path& folder, int n) {
   for (int i = 1; i <= n; ++i) {
     const std::string a = "A" + Number(i), b = "B" + Number(i);
@@ -204,11 +216,9 @@ int main(int argc, char** argv) {
     int scale;            // n times this
     bool series = false;  // read as a series: without /s
   };
-  const Case cases[] = {{"players", Players, 5},
-                        {"levels", Levels, 5},
-                        {"maps", Maps, 50},
-                        {"frags", FragChanges, 500},
-                        {"series", Series, 1, true}};
+  const Case cases[] = {{"players", Players, 5}, {"levels", Levels, 5},
+                        {"maps", Maps, 50},      {"frags", FragChanges, 500},
+                        {"stays", Stays, 200},   {"series", Series, 1, true}};
   const struct {
     const char* what;
     std::string tokens;

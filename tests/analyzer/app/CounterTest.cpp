@@ -451,6 +451,26 @@ TEST(Counter, ManyPlayersWhoNeverMeetCostNoVictimTable) {
   EXPECT_EQ(Named(s, "Ranger").victims, (VictimRow{{3001, 1}}));
 }
 
+// A player who comes and goes all match long: the frags are checked over every stay, the first
+// value from the first and the last from the last.
+TEST(Counter, FragsAreCheckedOverThousandsOfStays) {
+  for (const int odd : {-1, 500}) {
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Join(1, "Bob").Frags(1, 0).Join(0, "Ranger").Frags(0, 3);
+    for (int i = 0; i < 2000; ++i) {
+      if (i > 0) f.Time(2 + i).Join(0, "Ranger").Frags(0, 0);
+      f.Say("Bob was nailed by Ranger").Frags(0, (i == 0 ? 3 : 0) + (i == odd ? 2 : 1)).Leave(0);
+    }
+    const Section s = f.Done().sections[0];
+    const Player& ranger = Named(s, "Ranger");
+    EXPECT_EQ(ranger.kills, 2000);
+    EXPECT_EQ(ranger.firstFrags, 3);
+    EXPECT_EQ(ranger.frags, 1);
+    EXPECT_EQ(AnyWarning(s, "a difference of -1"), odd >= 0) << odd;
+    EXPECT_EQ(ranger.fragDifference, odd >= 0 ? std::optional<int>(-1) : std::nullopt);
+  }
+}
+
 TEST(Counter, Quake1TeamKillsNameNoVictimAndShowTheTeams) {
   Feed f(DemoFormat::Quake1);
   f.Time(1).Join(0, "A", 4).Join(1, "B", 4).Join(2, "C", 13);
