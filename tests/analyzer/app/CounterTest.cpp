@@ -428,7 +428,8 @@ TEST(Counter, ALongTimelineStaysWithinItsBound) {
     q2.Time(0.1 + i * 0.1).Say("bob was railed by claire").Frags(0, i, true);
   }
   q2.Say("claire wins, 1 to 0.", PrintLevel::High).Time(kChanges * 0.1 + 1).Frags(0, 0, true);
-  const Player& claire = Named(q2.Done().sections[0], "claire");
+  const Section t = q2.Done().sections[0];
+  const Player& claire = Named(t, "claire");
   EXPECT_LE(claire.timeline.size(), kTimelinePointLimit);
   ASSERT_FALSE(claire.timeline.empty());
   EXPECT_EQ(claire.timeline.back().frags, kChanges);
