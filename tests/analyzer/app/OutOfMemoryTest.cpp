@@ -22,6 +22,11 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// The address sanitizer has an operator new of its own, which this one cannot stand beside.
+#if defined(__SANITIZE_ADDRESS__)
+#define KELBO_OWN_OPERATOR_NEW 0
+#else
+#define KELBO_OWN_OPERATOR_NEW 1
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (g_countdown.load(std::memory_order_relaxed) > 0 && g_countdown.fetch_sub(1) == 1) {
@@ -32,6 +37,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace kelbo {
 namespace {
@@ -39,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OutOfMemory, EveryFailedAllocationEndsInItsStatusAndLeavesNoFile) {
+  if (!KELBO_OWN_OPERATOR_NEW) GTEST_SKIP() << "no failing allocation under the address sanitizer";
   const fs::path folder = fs::temp_directory_path() / ("kelbo-oom-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
