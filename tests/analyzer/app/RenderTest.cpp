@@ -492,9 +492,12 @@ TEST(ResultPage, KillChartsOfManyPlayersHoldTheLeadersAndSayTheRest) {
   EXPECT_TRUE(Has(json, "{\"name\": \"P0\", \"raw_name\": \"P0\", \"kills\": 1,"));
 }
 
-// The title is the user's text: a NUL, a control or a broken sequence in it reaches no output raw.
+// The title is the user's text: a NUL, a control or a broken sequence in it reaches no output
+// raw, nor in the configuration's lines the reports quote.
 TEST(ResultPage, ATitlesNulAndBrokenBytesReachNoOutput) {
   cli::AnalyzerConfig config;
+  config.source = cli::AnalyzerConfig::Source::Read;
+  config.notes = {Text("line 2: unknown setting \"f\0o\xFF\" ignored", 38)};
   config.title = Text(
       "A\0B\xFF"
       "C\x01"
@@ -505,6 +508,9 @@ TEST(ResultPage, ATitlesNulAndBrokenBytesReachNoOutput) {
   for (const Output o : {Output::ResultPage, Output::TextLog, Output::ConsolePage}) {
     const Text out = RenderOutput(o, ViewFor(m, r, config));
     EXPECT_EQ(out.find('\0'), Text::npos);
+    if (o != Output::ConsolePage) {
+      EXPECT_TRUE(Has(out, "f\xEF\xBF\xBDo\xEF\xBF\xBD")) << static_cast<int>(o);
+    }
     EXPECT_TRUE(Has(out,
                     "A\xEF\xBF\xBD"
                     "B\xEF\xBF\xBD"
