@@ -884,6 +884,7 @@ void DemoCounter::AssignTeams() {
 Demo DemoCounter::Finish() {
   CloseSection();
   demo_.sections.shrink_to_fit();
+  demo_.console.shrink_to_fit();
   return std::move(demo_);
 }
 
