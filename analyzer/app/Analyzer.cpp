@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -105,6 +106,8 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
   }
   try {
     match.demos.push_back(CountDemo(request.demo, keepConsole, killTexts));
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the demo's
   } catch (const std::exception& e) {
     err << kAnalyzerFileName << ": cannot read the demo " << EscapedControls(request.demo) << ": "
         << e.what() << "\n";
@@ -152,6 +155,8 @@ Counted Count(const cli::AnalyzerRequest& request, std::ostream& err) {
                                 " is left out of the series: none of its players played in " +
                                 EscapedControls(request.demo));
         }
+      } catch (const std::bad_alloc&) {
+        throw;
       } catch (const std::exception& e) {
         match.warnings.push_back("the demo " + EscapedControls(path) +
                                  " of the series cannot be read and is left out: " + e.what());
@@ -234,6 +239,8 @@ void Write(const OutputSet& set, const Counted& run, const cli::AnalyzerRequest&
     io::StagedFiles staged;
     staged.AddTogether(outputs);
     staged.Commit();
+  } catch (const std::bad_alloc&) {
+    throw;  // the staged files are gone with `staged`
   } catch (const std::exception& e) {
     err << kAnalyzerFileName << ": " << EscapedControls(e.what()) << "\n";
     throw Stopped{kExitWriteFailed};
@@ -268,17 +275,23 @@ void Open(const std::vector<PlannedOutput>& files, const cli::AnalyzerRequest& r
 }  // namespace
 
 int RunAnalyzer(const Text& commandLine, std::ostream& out, std::ostream& err) {
+  bool written = false;
   try {
     const cli::AnalyzerRequest request = Parse(commandLine, err);
     Counted run = Count(request, err);
     Select(run.match, request, run.values);
     const OutputSet outputs = Plan(request, run.config, err);
     Write(outputs, run, request, err);
+    written = true;
     Warn(run.match, err);
     out << std::flush;
     Open(outputs.files, request, err);
   } catch (const Stopped& stopped) {
     return stopped.status;
+  } catch (const std::bad_alloc&) {
+    // Whatever was staged has been taken back on the way here; what was put in place stays.
+    err << (written ? kOutOfMemoryAfterWriting : kOutOfMemoryMessage);
+    return kExitOutOfMemory;
   }
   return kExitSuccess;
 }

@@ -82,12 +82,17 @@ render::RenderView ViewOf(const stats::Match& match, const cli::AnalyzerRequest&
   view.waysGraph = request.graphKinds.find(kind::kWaysKills) != Text::npos;
   view.timeGraph = request.graphKinds.find(kind::kKillsTime) != Text::npos;
   view.options = OptionsInWords(request);
-  view.title = config.title;
+  // A NUL or a broken sequence in the title, or in a line it did not understand, reaches no
+  // output as it is.
+  cli::AnalyzerConfig shown = config;
+  shown.title = render::CleanUserText(config.title);
+  view.title = shown.title;
   view.theme = config.theme;
-  const ConfigurationWords words = ConfigurationInWords(config);
+  const ConfigurationWords words = ConfigurationInWords(shown);
   view.configuration = words.page;
   view.configurationInLog = words.log;
   view.configNotes = config.notes;
+  for (Text& note : view.configNotes) note = render::CleanUserText(note);  // quotes the file
   view.files = files;
   view.charset = charset;
   return view;

@@ -1,6 +1,7 @@
 #include "PipedSink.h"
 
 #include <cstdint>
+#include <new>
 
 namespace kelbo::demo {
 namespace {
@@ -255,7 +256,11 @@ void PipedSink::Play() {
     batch->Clear();
     lock.lock();
     playing_ = false;
-    spare_.push_back(std::move(batch));
+    try {
+      spare_.push_back(std::move(batch));
+    } catch (const std::bad_alloc&) {
+      // No room to keep it for the next batch: it goes, and a new one is made when needed.
+    }
     if (thrown) {
       failure_ = thrown;
       waiting_.clear();

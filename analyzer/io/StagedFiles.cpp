@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -111,6 +112,7 @@ void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
     std::exception_ptr error;
   };
   std::vector<Outcome> outcomes(outputs.size());
+  entries_.reserve(entries_.size() + outputs.size());
   const auto stage = [this, &outputs, &outcomes](std::size_t i) {
     try {
       ClearFolderOnce(ListingFolder(outputs[i].path));
@@ -124,19 +126,29 @@ void StagedFiles::AddTogether(const std::vector<Output>& outputs) {
   std::vector<std::thread> threads;
   threads.reserve(outputs.size());
   std::vector<std::size_t> later;
+  later.reserve(outputs.size());
   for (std::size_t i = 1; i < outputs.size(); ++i) {
     try {
       threads.emplace_back(stage, i);
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread (or no memory for one): written here, in turn
       later.push_back(i);
     }
   }
   if (!outputs.empty()) stage(0);
   for (const std::size_t i : later) stage(i);
   for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (!outcomes[i].temporary.empty())
+  try {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (outcomes[i].temporary.empty()) continue;
       entries_.push_back({outputs[i].path, outcomes[i].temporary});
+      outcomes[i].temporary.clear();
+    }
+  } catch (...) {
+    // No memory to keep a name: the temporaries not yet kept go at once.
+    for (const Outcome& o : outcomes) {
+      if (!o.temporary.empty()) RemoveFile(o.temporary);
+    }
+    throw;
   }
   for (const Outcome& o : outcomes) {
     if (o.error) std::rethrow_exception(o.error);
@@ -173,18 +185,29 @@ void StagedFiles::Commit() {
   }
   ReplacedFiles replaced;
   std::vector<std::size_t> done;
+  done.reserve(order.size());  // a name put in place is always known
+  // The names this run created go again; what it replaced cannot come back.
+  const auto takeBack = [&] {
+    for (const std::size_t j : done) {
+      if (!replaces[j]) RemoveFile(entries_[j].target);
+    }
+  };
   for (const std::size_t i : order) {
     Entry& e = entries_[i];
-    if (replaces[i]) replaced.Hold(e.target);
+    if (replaces[i]) {
+      try {
+        replaced.Hold(e.target);
+      } catch (const std::bad_alloc&) {
+        takeBack();
+        throw;
+      }
+    }
     if (!RenameOver(e.temporary, e.target)) {
       const Text reason = SystemReason();
+      takeBack();
       Text gone;
       for (const std::size_t j : done) {
-        if (!replaces[j]) {
-          RemoveFile(entries_[j].target);
-        } else {
-          gone += (gone.empty() ? "" : ", ") + entries_[j].target;
-        }
+        if (replaces[j]) gone += (gone.empty() ? "" : ", ") + entries_[j].target;
       }
       const Text outcome =
           gone.empty() ? Text(kNothingWritten)

@@ -103,7 +103,7 @@ void WriteTemporary(const Text& path, const StagedFiles::Writer& write, Text& te
     throw std::runtime_error("cannot create a file beside " + path + ": " + SystemReason() +
                              kNothingWritten);
   }
-  temporary = pattern;
+  temporary = std::move(pattern);  // no allocation between the file made and its name kept
   // mkostemp makes the file private; a result file gets the usual permissions.
   bool ok = fchmod(fd, ResultFileMode()) == 0;
   off_t written = 0, started = 0;

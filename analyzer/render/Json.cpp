@@ -133,11 +133,12 @@ void AppendVictims(Text& out, const Section& s, const Player& p) {
   out += '[';
   bool first = true;
   std::map<Text, int> byWeapon;
-  for (std::size_t v = 0; v < s.players.size() && v < p.victims.size(); ++v) {
-    if (p.victims[v] == 0) continue;
+  for (const stats::VictimRow::Entry& e : p.victims) {
+    const auto v = static_cast<std::size_t>(e.victim);
+    if (v >= s.players.size() || e.kills == 0) continue;
     byWeapon.clear();
     for (const auto& [weapon, row] : p.victimsByWeapon) {
-      if (v < row.size() && row[v] > 0) byWeapon[weapon] = row[v];
+      if (const int n = row[e.victim]; n > 0) byWeapon[weapon] = n;
     }
     if (!first) out += ", ";
     first = false;
@@ -146,7 +147,7 @@ void AppendVictims(Text& out, const Section& s, const Player& p) {
     out += ", \"raw_name\": ";
     AppendRawBytes(out, s.players[v].name);
     out += ", \"kills\": ";
-    AppendInt(out, p.victims[v]);
+    AppendInt(out, e.kills);
     out += ", \"kills_by_weapon\": ";
     AppendCounts(out, byWeapon);
     out += '}';

@@ -137,17 +137,11 @@ void WriteKillMatrix(MarkupWriter& w, const stats::Section& s, const std::vector
   w.Raw("<td class=\"tot all\">").Int(all).Raw("</td></tr></tfoot>\n</table></div>\n");
 }
 
-int VictimCount(const std::vector<int>& victims, int v) {
-  return v >= 0 && static_cast<std::size_t>(v) < victims.size()
-             ? victims[static_cast<std::size_t>(v)]
-             : 0;
-}
-
 // Head to head: each row's player against each column's, their kills of the other less the
 // other's of them; ahead in the accent, behind in blue, the shade growing with the difference.
 void WriteNetMatrix(MarkupWriter& w, const stats::Section& s, const std::vector<int>& players) {
   const auto kills = [&s](int k, int v) {
-    return VictimCount(s.players[static_cast<std::size_t>(k)].victims, v);
+    return s.players[static_cast<std::size_t>(k)].victims[v];
   };
   int most = 1;
   for (int a : players) {
@@ -523,8 +517,9 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
     return;
   }
   w.Raw("<div class=\"beside\">\n<div>\n<h3>Kill chart</h3>\n");
-  WriteKillMatrix(w, s, shown, [&player](int k, int v) {
-    return k == v ? player(k).suicides : VictimCount(player(k).victims, v);
+  const std::vector<int> charted = KillChartPlayers(shown);
+  WriteKillMatrix(w, s, charted, [&player](int k, int v) {
+    return k == v ? player(k).suicides : player(k).victims[v];
   });
   w.Raw(
       "<p class=\"note\">Each row is a killer, each column a victim; the diagonal holds "
@@ -535,8 +530,12 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
         " Only the players shown are counted in these totals; the scoreboard's kills and deaths "
         "count everyone.");
   }
+  if (const Text leftOut = KillChartLeftOut(shown.size(), "chart and its totals");
+      !leftOut.empty()) {
+    w.Raw(" ").Esc(leftOut);
+  }
   w.Raw("</p>\n</div>\n<div>\n<h3>Head to head</h3>\n");
-  WriteNetMatrix(w, s, shown);
+  WriteNetMatrix(w, s, charted);
   w.Raw(
       "<p class=\"note\">Each cell: the row's player's kills of the column's less the column's "
       "of the row's.</p>\n</div>\n</div>\n");
@@ -546,15 +545,15 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       if (total == 0) continue;
       // Only the players this weapon concerns, so each small chart stays small.
       std::vector<int> involved;
-      for (int k : shown) {
+      for (int k : charted) {
         const auto& byWeapon = player(k).victimsByWeapon;
         const auto it = byWeapon.find(weapon);
         bool any = false;
-        for (int v : shown) {
-          any = any || (it != byWeapon.end() && VictimCount(it->second, v) > 0);
+        for (int v : charted) {
+          any = any || (it != byWeapon.end() && it->second[v] > 0);
           const auto& other = player(v).victimsByWeapon;
           const auto ot = other.find(weapon);
-          any = any || (ot != other.end() && VictimCount(ot->second, k) > 0);
+          any = any || (ot != other.end() && ot->second[k] > 0);
         }
         if (any) involved.push_back(k);
       }
@@ -569,7 +568,7 @@ void WriteSectionBody(MarkupWriter& w, const stats::Section& s, const Text& id,
       WriteKillMatrix(w, s, involved, [&player, &weapon = weapon](int k, int v) {
         const auto& byWeapon = player(k).victimsByWeapon;
         const auto it = byWeapon.find(weapon);
-        return it == byWeapon.end() ? 0 : VictimCount(it->second, v);
+        return it == byWeapon.end() ? 0 : it->second[v];
       });
       w.Raw("</figure>\n");
     }

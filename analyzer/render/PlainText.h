@@ -16,4 +16,8 @@ void AppendReadableText(Text& out, std::string_view raw);
 // as \xHH, so a file name cannot move the cursor or end a line.
 Text EscapedControls(const Text& text);
 
+// Text of the user's (the configuration's title) for every output: valid UTF-8 kept, each byte
+// of an invalid sequence and each control character (a NUL among them) as U+FFFD.
+Text CleanUserText(const Text& text);
+
 }  // namespace kelbo::render

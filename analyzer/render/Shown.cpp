@@ -26,6 +26,19 @@ std::vector<int> RankedPlayers(const stats::Section& section) {
   return order;
 }
 
+std::vector<int> KillChartPlayers(const std::vector<int>& ranked) {
+  return {ranked.begin(),
+          ranked.begin() + static_cast<std::ptrdiff_t>(std::min(ranked.size(), kKillChartPlayers))};
+}
+
+Text KillChartLeftOut(std::size_t players, const char* what) {
+  if (players <= kKillChartPlayers) return {};
+  const std::size_t out = players - kKillChartPlayers;
+  return "The " + std::to_string(kKillChartPlayers) + " players with most frags are shown; " +
+         std::to_string(out) + (out == 1 ? " other is" : " others are") + " left out of this " +
+         Text(what) + " (the JSON file lists every pair that met).";
+}
+
 std::vector<int> Ranks(const stats::Section& section, const std::vector<int>& ordered) {
   std::vector<int> ranks;
   for (std::size_t i = 0; i < ordered.size(); ++i) {

@@ -142,27 +142,29 @@ Text KillsByWeapon(const Section& s, const std::vector<int>& order) {
   return "Kills by weapon\n" + Table(rows);
 }
 
-// Rows kill columns, both in `order`; `weapon` empty for every weapon together.
+// Rows kill columns, both in `order`; `weapon` empty for every weapon together. Many players:
+// those with most frags, and a line for the rest.
 Text VictimTable(const Section& s, const std::vector<int>& order, const Text& weapon) {
+  const std::vector<int> players = KillChartPlayers(order);
+  const auto player = [&s](int i) -> const Player& {
+    return s.players[static_cast<std::size_t>(i)];
+  };
   std::vector<std::vector<Text>> rows{{"Killer \\ victim"}};
-  for (const int i : order)
-    rows[0].push_back(ReadableText(s.players[static_cast<std::size_t>(i)].name));
-  for (const int i : order) {
-    const Player& p = s.players[static_cast<std::size_t>(i)];
-    const std::vector<int>* counts = &p.victims;
-    static const std::vector<int> none;
+  for (int v : players) rows[0].push_back(ReadableText(player(v).name));
+  for (int k : players) {
+    const stats::VictimRow* counts = &player(k).victims;
+    static const stats::VictimRow none;
     if (!weapon.empty()) {
-      const auto it = p.victimsByWeapon.find(weapon);
-      counts = it == p.victimsByWeapon.end() ? &none : &it->second;
+      const auto it = player(k).victimsByWeapon.find(weapon);
+      counts = it == player(k).victimsByWeapon.end() ? &none : &it->second;
     }
-    std::vector<Text> row{ReadableText(p.name)};
-    for (const int j : order) {
-      const auto v = static_cast<std::size_t>(j);
-      row.push_back(std::to_string(v < counts->size() ? (*counts)[v] : 0));
-    }
+    std::vector<Text> row{ReadableText(player(k).name)};
+    for (int v : players) row.push_back(std::to_string((*counts)[v]));
     rows.push_back(std::move(row));
   }
-  return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows);
+  const Text leftOut = KillChartLeftOut(s.players.size(), "table");
+  return (weapon.empty() ? Text("Victim table") : "Victim table, " + weapon) + "\n" + Table(rows) +
+         (leftOut.empty() ? Text() : leftOut + "\n");
 }
 
 Text SectionText(const Section& s, const RenderView& view) {

@@ -34,6 +34,12 @@ class ConsoleLines final {
   std::size_t Count(ConsoleLine::Kind kind) const { return counts_[static_cast<int>(kind)]; }
   // Calls `f` with every line, in order.
   void ForEach(const std::function<void(const ConsoleLine&)>& f) const;
+  // No room kept for lines to come: a series keeps every demo's lines until its logs are
+  // written, and a small demo's few lines should not hold a whole piece.
+  void shrink_to_fit() {
+    piece_.shrink_to_fit();
+    memory_.shrink_to_fit();
+  }
 
  private:
   void WritePiece();

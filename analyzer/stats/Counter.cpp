@@ -6,6 +6,7 @@
 #include "Obituary.h"
 #include "Storyline.h"
 #include "Teams.h"
+#include "Timeline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +87,9 @@ void Shrink(Section& s) {
     p.timeline.shrink_to_fit();
     p.killsByWeapon.shrink_to_fit();
     p.deathsByWeapon.shrink_to_fit();
+    p.victims.shrink_to_fit();
     p.victimsByWeapon.shrink_to_fit();
+    for (auto [weapon, row] : p.victimsByWeapon) row.shrink_to_fit();
   }
   s.weapons.shrink_to_fit();
   s.warnings.shrink_to_fit();
@@ -140,8 +143,40 @@ struct DemoCounter::Stint {
   bool open = true;
 };
 
+// What a player's scored stints give together, taken in their order.
+struct DemoCounter::Scored {
+  bool any = false;
+  int firstFrags = 0;  // the first stint's first value
+  int frags = 0;       // the last stint's last value
+  int boardChange = 0, deathsChange = 0;
+  std::optional<Point> earliest, latest;  // the earliest first and the latest last value
+
+  void Add(const Point& first, const Point& last) {
+    if (!any) firstFrags = first.value;
+    any = true;
+    frags = last.value;
+    boardChange += last.value - first.value;
+    deathsChange += last.obituaryFrags - first.obituaryFrags;
+    if (!earliest || first.instant < earliest->instant) earliest = first;
+    if (!latest || last.instant > latest->instant) latest = last;
+  }
+  void Add(const Scored& later) {
+    if (!later.any) return;
+    if (!any) firstFrags = later.firstFrags;
+    any = true;
+    frags = later.frags;
+    boardChange += later.boardChange;
+    deathsChange += later.deathsChange;
+    if (!earliest || later.earliest->instant < earliest->instant) earliest = later.earliest;
+    if (!latest || later.latest->instant > latest->instant) latest = later.latest;
+  }
+};
+
 struct DemoCounter::Live {
   std::optional<int> slot;
+  // The stints before these, taken together: a player who comes and goes all match long keeps
+  // no list of every stint.
+  Scored folded;
   std::vector<Stint> stints;
   int obituaryEvents = 0;
   // Points of the timeline the death messages gave while the slot had no scoreboard value yet:
@@ -185,6 +220,7 @@ void DemoCounter::StartSection() {
   demo_.sections.emplace_back();
   open_ = true;
   live_.clear();
+  byName_.clear();
   slots_.clear();
   pending_.clear();
   announced_.clear();
@@ -293,21 +329,41 @@ int DemoCounter::PlayerFor(const Text& name) {
       if (s.players[announced].name == name) return announced;
     }
     // Someone who held a slot and left: the same player again.
-    for (int i = static_cast<int>(s.players.size()) - 1; i >= 0; --i) {
-      if (s.players[i].name == name && !live_[i].slot) return i;
+    if (const auto named = byName_.find(name); named != byName_.end()) {
+      for (auto i = named->second.rbegin(); i != named->second.rend(); ++i) {
+        if (!live_[*i].slot) return *i;
+      }
     }
-    Player p;
-    p.name = name;
-    p.joinTime = SectionClock();
-    s.players.push_back(std::move(p));
-    live_.emplace_back();
-    return static_cast<int>(s.players.size()) - 1;
+    return AddPlayer(name);
   }();
   // Without a slot, the lines that name a player are all that shows them in the game.
   Live& l = live_[player];
   if (!l.firstLine) l.firstLine = now_;
   l.lastLine = now_;
   return player;
+}
+
+int DemoCounter::AddPlayer(const Text& name) {
+  Section& s = demo_.sections.back();
+  Player p;
+  p.name = name;
+  p.joinTime = SectionClock();
+  s.players.push_back(std::move(p));
+  live_.emplace_back();
+  const int player = static_cast<int>(s.players.size()) - 1;
+  byName_[name].push_back(player);
+  return player;
+}
+
+void DemoCounter::Rename(int player, const Text& name) {
+  Text& now = demo_.sections.back().players[player].name;
+  if (now == name) return;
+  std::vector<int>& was = byName_[now];
+  was.erase(std::find(was.begin(), was.end(), player));
+  if (was.empty()) byName_.erase(now);
+  std::vector<int>& is = byName_[name];
+  is.insert(std::lower_bound(is.begin(), is.end(), player), player);
+  now = name;
 }
 
 void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
@@ -340,22 +396,17 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
   if (held != slots_.end() &&
       (change.change != demo::SlotChange::Joined || s.players[held->second].name == change.name)) {
     player = held->second;
-    s.players[player].name = change.name;
+    Rename(player, change.name);
   } else {
     if (held != slots_.end()) leave(held->second);
     // A player announced before the slot was named, or back after leaving, is the same one.
     player = -1;
-    for (std::size_t i = 0; i < s.players.size() && player < 0; ++i) {
-      if (s.players[i].name == change.name && !live_[i].slot) player = static_cast<int>(i);
+    if (const auto named = byName_.find(change.name); named != byName_.end()) {
+      for (auto i = named->second.begin(); i != named->second.end() && player < 0; ++i) {
+        if (!live_[*i].slot) player = *i;
+      }
     }
-    if (player < 0) {
-      Player p;
-      p.name = change.name;
-      p.joinTime = SectionClock();
-      s.players.push_back(std::move(p));
-      live_.emplace_back();
-      player = static_cast<int>(s.players.size()) - 1;
-    }
+    if (player < 0) player = AddPlayer(change.name);
     announced_.erase(std::remove(announced_.begin(), announced_.end(), player), announced_.end());
     Live& l = live_[player];
     l.slot = change.slot;
@@ -367,6 +418,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
     st.sectionObituariesAtJoin = obituaries_;
     st.nameFragsAtJoin = nameFrags_[change.name];
     st.joinedLater = sectionStart_ && instant_ != sectionStartInstant_;
+    FoldStints(l);
     l.stints.push_back(st);
     s.players[player].slot = change.slot;
     const auto early = pending_.find(change.slot);
@@ -412,12 +464,28 @@ void DemoCounter::NoteFragChange(int player, int change) {
   // Without a slot, or before its scoreboard gives a value, the death messages are the only
   // frag count there is.
   Live& l = live_[player];
-  const bool scored = std::any_of(l.stints.begin(), l.stints.end(),
+  const bool scored =
+      l.folded.any || std::any_of(l.stints.begin(), l.stints.end(),
                                   [](const Stint& st) { return st.first.has_value(); });
   if (!l.slot || !scored) {
     p.timeline.push_back({SectionClock(), p.obituaryFrags});
     if (l.slot) ++l.unscoredPoints;
+    BoundLine(player);
   }
+}
+
+void DemoCounter::BoundLine(int player) {
+  Player& p = demo_.sections.back().players[player];
+  if (p.timeline.size() <= kTimelinePointLimit) return;
+  Live& l = live_[player];
+  // The death messages' own points and the drop to 0 at a match's end may still be taken back.
+  std::size_t unscoredFrom = p.timeline.size() - std::min(p.timeline.size(), l.unscoredPoints);
+  std::vector<std::size_t*> cuts{&unscoredFrom};
+  for (Stint& st : l.stints) {
+    if (st.beforeReset) cuts.push_back(&st.timelineAtReset);
+  }
+  BoundTimeline(p.timeline, cuts);
+  l.unscoredPoints = p.timeline.size() - unscoredFrom;
 }
 
 void DemoCounter::Apply(const Obituary& o) {
@@ -687,7 +755,10 @@ void DemoCounter::Score(int player, int value) {
     }
     st.last = point;
   }
-  if (changed) p.timeline.push_back({SectionClock(), value});
+  if (changed) {
+    p.timeline.push_back({SectionClock(), value});
+    BoundLine(player);
+  }
 }
 
 void DemoCounter::OnFrags(const demo::FragUpdate& update) {
@@ -766,6 +837,27 @@ void DemoCounter::CloseStints(double end) {
   }
 }
 
+bool DemoCounter::EndsInAReset(const Stint& st) const {
+  return format_ == DemoFormat::Quake2 && st.beforeReset && st.last && st.last->value == 0 &&
+         st.last->sectionObituaries == obituaries_;
+}
+
+void DemoCounter::FoldStints(Live& l) {
+  // Closed stints in their order, up to one that may still end in Quake 2's drop to 0 (no
+  // death message has come since): that one is only told at the section's end.
+  std::size_t folded = 0;
+  for (; folded < l.stints.size(); ++folded) {
+    const Stint& st = l.stints[folded];
+    if (st.open || EndsInAReset(st)) break;
+    if (st.first) {
+      Scored one;
+      one.Add(*st.first, *st.last);
+      l.folded.Add(one);
+    }
+  }
+  l.stints.erase(l.stints.begin(), l.stints.begin() + static_cast<std::ptrdiff_t>(folded));
+}
+
 void DemoCounter::CheckFrags() {
   Section& s = demo_.sections.back();
   // Slots sharing a name are told apart by their scoreboard only: their death messages are
@@ -778,35 +870,37 @@ void DemoCounter::CheckFrags() {
   std::map<Text, Shared> shared;
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     Player& p = s.players[i];
-    int boardChange = 0, deathsChange = 0;
-    bool scored = false;
     Shared* group = nullptr;
     const auto ambiguous = ambiguousWarned_.find(p.name);
     if (ambiguous != ambiguousWarned_.end() && ambiguous->second) {
       group = &shared[p.name];
       if (group->first < 0) group->first = static_cast<int>(i);
     }
+    Scored all = live_[i].folded;
     for (const Stint& st : live_[i].stints) {
       if (!st.first) continue;
       Point last = *st.last;
       // Quake 2's own frag stat drops to 0 once the match is over: not a change of score.
-      if (format_ == DemoFormat::Quake2 && st.beforeReset && last.value == 0 &&
-          last.sectionObituaries == obituaries_) {
+      if (EndsInAReset(st)) {
         last = *st.beforeReset;
         // Nor is it a point of the frags-over-time graph.
         p.timeline.resize(std::min(p.timeline.size(), st.timelineAtReset));
       }
-      if (!scored) p.firstFrags = st.first->value;
-      scored = true;
-      p.frags = last.value;
-      boardChange += last.value - st.first->value;
-      deathsChange += last.obituaryFrags - st.first->obituaryFrags;
-      if (group) {
-        group->boardChange += last.value - st.first->value;
-        if (!group->earliest || st.first->instant < group->earliest->instant) {
-          group->earliest = st.first;
-        }
-        if (!group->latest || last.instant > group->latest->instant) group->latest = last;
+      all.Add(*st.first, last);
+    }
+    const bool scored = all.any;
+    const int boardChange = all.boardChange, deathsChange = all.deathsChange;
+    if (scored) {
+      p.firstFrags = all.firstFrags;
+      p.frags = all.frags;
+    }
+    if (group && scored) {
+      group->boardChange += all.boardChange;
+      if (!group->earliest || all.earliest->instant < group->earliest->instant) {
+        group->earliest = all.earliest;
+      }
+      if (!group->latest || all.latest->instant > group->latest->instant) {
+        group->latest = all.latest;
       }
     }
     if (scored && !group && boardChange != deathsChange) {
@@ -832,16 +926,13 @@ void DemoCounter::CheckFrags() {
 
 void DemoCounter::FillVictimTables() {
   Section& s = demo_.sections.back();
-  const std::size_t count = s.players.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
     Player& p = s.players[i];
     const Live& l = live_[i];
-    p.victims.assign(count, 0);
-    for (const auto& [v, n] : l.victims) p.victims[v] = n;
+    for (const auto& [v, n] : l.victims) p.victims.Add(v, n);
     for (const auto& [weapon, byVictim] : l.victimsByWeapon) {
-      std::vector<int>& row = p.victimsByWeapon[weapon];
-      row.assign(count, 0);
-      for (const auto& [v, n] : byVictim) row[v] = n;
+      VictimRow& row = p.victimsByWeapon[weapon];
+      for (const auto& [v, n] : byVictim) row.Add(v, n);
     }
   }
 }
@@ -860,6 +951,7 @@ void DemoCounter::AssignTeams() {
 Demo DemoCounter::Finish() {
   CloseSection();
   demo_.sections.shrink_to_fit();
+  demo_.console.shrink_to_fit();
   return std::move(demo_);
 }
 

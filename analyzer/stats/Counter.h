@@ -48,14 +48,19 @@ class DemoCounter final : public demo::EventSink {
   struct Live;
   struct Point;
   struct Stint;
+  struct Scored;
   static Point ZeroAtJoin(const Stint& st);
   void StartSection();
   void CloseSection();
   void CloseStints(double end);  // time in game up to `end` for those still in
   void CheckFrags();             // death messages against the scoreboard, warnings where apart
+  bool EndsInAReset(const Stint& st) const;  // Quake 2's drop to 0 after the last death
+  void FoldStints(Live& l);                  // closed stints taken together
   void FillVictimTables();
   void AssignTeams();  // each player's team where the section has teams, and their totals
   int PlayerFor(const Text& name);  // a player without a slot, found or added
+  int AddPlayer(const Text& name);  // a new player of the section, joining now
+  void Rename(int player, const Text& name);
   void Score(int player, int value);
   void Apply(const Obituary& o);
   void ApplyFlag(const FlagLine& f);
@@ -63,6 +68,7 @@ class DemoCounter final : public demo::EventSink {
   int OnlyTeammateOf(int victim) const;  // -1 for none or several
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
+  void BoundLine(int player);  // the player's timeline thinned once it grows long
   std::vector<Text> Names();
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);
@@ -108,6 +114,7 @@ class DemoCounter final : public demo::EventSink {
   int obituaries_ = 0;                          // death messages counted in the section
   int warnings_ = 0;                            // warnings given in the section
   std::vector<Live> live_;                      // beside the section's players
+  std::map<Text, std::vector<int>> byName_;     // the section's players by name, in order
   std::map<int, int> slots_;                    // slot -> player
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced

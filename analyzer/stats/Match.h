@@ -6,7 +6,9 @@
 #include "analyzer/stats/Story.h"
 #include "common/Text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <vector>
@@ -41,6 +43,63 @@ struct OwnStats {
   int damageTaken = 0;  // what armour and health lost together
 };
 
+// One killer's kills of each victim met, by the victim's index in the section, in index order.
+// Only the pairs that met are kept: a section of many players who never met costs nothing.
+class VictimRow final {
+ public:
+  struct Entry {
+    int victim = 0;
+    int kills = 0;
+    bool operator==(const Entry&) const = default;
+  };
+  VictimRow() = default;
+  VictimRow(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) Add(e.victim, e.kills);
+  }
+  // The kills of `victim`, 0 for one never killed.
+  int operator[](int victim) const {
+    const auto at = Place(victim);
+    return at != entries_.end() && at->victim == victim ? at->kills : 0;
+  }
+  void Add(int victim, int kills) {
+    if (kills == 0) return;
+    const auto at = Place(victim);
+    if (at != entries_.end() && at->victim == victim) {
+      at->kills += kills;
+    } else {
+      entries_.insert(at, Entry{victim, kills});
+    }
+  }
+  // Each victim to `newIndex(victim)`, rising with it; those it gives -1 are left out.
+  template <class NewIndex>
+  void Renumber(NewIndex newIndex) {
+    std::size_t kept = 0;
+    for (const Entry& e : entries_) {
+      const int to = newIndex(e.victim);
+      if (to >= 0) entries_[kept++] = Entry{to, e.kills};
+    }
+    entries_.resize(kept);
+  }
+  const Entry* begin() const { return entries_.data(); }
+  const Entry* end() const { return entries_.data() + entries_.size(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear() { entries_.clear(); }
+  void shrink_to_fit() { entries_.shrink_to_fit(); }
+  bool operator==(const VictimRow&) const = default;
+
+ private:
+  std::vector<Entry>::iterator Place(int victim) {
+    return std::lower_bound(entries_.begin(), entries_.end(), victim,
+                            [](const Entry& e, int v) { return e.victim < v; });
+  }
+  std::vector<Entry>::const_iterator Place(int victim) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), victim,
+                            [](const Entry& e, int v) { return e.victim < v; });
+  }
+  std::vector<Entry> entries_;
+};
+
 struct Player {
   Text name;                   // the demo's raw bytes, alternate font and all
   Text team;                   // empty when the section has no teams
@@ -60,8 +119,8 @@ struct Player {
   OwnStats own;
   ByWeapon<int> killsByWeapon;   // kills of others, by weapon
   ByWeapon<int> deathsByWeapon;  // deaths by another's hand, by weapon
-  std::vector<int> victims;      // kills of each player of the section, by index
-  ByWeapon<std::vector<int>> victimsByWeapon;
+  VictimRow victims;             // kills of each player of the section met, by index
+  ByWeapon<VictimRow> victimsByWeapon;
   double secondsInGame = 0;
   // Seconds since the section's first time stamp when the player first took a slot or, without
   // one, was first named; where their frags-over-time line starts.

@@ -4,6 +4,7 @@
 #include "OwnStats.h"
 #include "Storyline.h"
 #include "Teams.h"
+#include "Timeline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,7 +162,7 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
     }
     return it->second;
   };
-  // First every name, so the victim tables and timelines can be sized once.
+  // First every name, so the timelines can be sized once.
   std::vector<std::size_t> points;
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
@@ -174,24 +175,22 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
   }
   const std::size_t count = all.players.size();
   for (std::size_t i = 0; i < count; ++i) {
-    all.players[i].victims.assign(count, 0);
-    all.players[i].story.lastKillOf.assign(count, 0);
-    all.players[i].timeline.reserve(points[i]);
+    all.players[i].timeline.reserve(std::min(points[i], kTimelinePointLimit));
   }
   std::vector<int> carried(count, 0);
   std::vector<bool> seen(count, false);
+  std::set<Text> maps, weapons;
   std::uint32_t killsBefore = 0;  // the order numbers of the sections' kills run on
   for (const Demo& d : demos) {
     for (const Section& s : d.sections) {
-      if (!s.map.empty() && all.map.find(s.map) == Text::npos) {
+      // Each map once, in the order first played.
+      if (!s.map.empty() && maps.insert(s.map).second) {
         all.map += (all.map.empty() ? "" : ", ") + s.map;
       }
       all.deathmatch = all.deathmatch || s.deathmatch;
       all.teamplay = all.teamplay || s.teamplay;
       for (const Text& w : s.weapons) {
-        if (std::find(all.weapons.begin(), all.weapons.end(), w) == all.weapons.end()) {
-          all.weapons.push_back(w);
-        }
+        if (weapons.insert(w).second) all.weapons.push_back(w);
       }
       if (!all.story.firstBlood && s.story.firstBlood) {
         FirstBlood blood = *s.story.firstBlood;
@@ -224,30 +223,37 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         AddOwn(c.own, p.own);
         Add(c.killsByWeapon, p.killsByWeapon);
         Add(c.deathsByWeapon, p.deathsByWeapon);
-        for (std::size_t v = 0; v < p.victims.size() && v < s.players.size(); ++v) {
-          c.victims[playerOf(s.players[v].name)] += p.victims[v];
+        const auto joined = [&](int v) {
+          return playerOf(s.players[static_cast<std::size_t>(v)].name);
+        };
+        for (const VictimRow::Entry& e : p.victims) {
+          if (static_cast<std::size_t>(e.victim) < s.players.size()) {
+            c.victims.Add(joined(e.victim), e.kills);
+          }
         }
         for (const auto& [weapon, row] : p.victimsByWeapon) {
-          std::vector<int>& into = c.victimsByWeapon[weapon];
-          into.resize(count, 0);
-          for (std::size_t v = 0; v < row.size() && v < s.players.size(); ++v) {
-            into[playerOf(s.players[v].name)] += row[v];
+          VictimRow& into = c.victimsByWeapon[weapon];
+          for (const VictimRow::Entry& e : row) {
+            if (static_cast<std::size_t>(e.victim) < s.players.size()) {
+              into.Add(joined(e.victim), e.kills);
+            }
           }
         }
         // The run's line goes on from what the player had before this section.
         const double offset = all.duration;
         // The player's kills go on from where the sections before left them.
         c.story.run.Then(p.story.run, offset);
-        for (std::size_t v = 0; v < p.story.lastKillOf.size() && v < s.players.size(); ++v) {
-          if (p.story.lastKillOf[v] == 0) continue;
-          std::uint32_t& last = c.story.lastKillOf[playerOf(s.players[v].name)];
-          last = std::max(last, killsBefore + p.story.lastKillOf[v]);
+        for (const PlayerStory::LastKill& k : p.story.lastKillOf) {
+          if (k.order == 0 || static_cast<std::size_t>(k.victim) >= s.players.size()) continue;
+          c.story.RaiseLastKill(
+              playerOf(s.players[static_cast<std::size_t>(k.victim)].name), killsBefore + k.order);
         }
         if (!seen[at]) c.joinTime = offset + p.joinTime;
         seen[at] = true;
         for (const FragPoint& f : p.timeline) {
           c.timeline.push_back({offset + f.time, carried[at] + f.frags});
         }
+        BoundTimeline(c.timeline);
         carried[at] += p.ShownFrags();
         c.secondsInGame += p.secondsInGame;
         if (p.fragDifference) c.fragDifference = c.fragDifference.value_or(0) + *p.fragDifference;
@@ -319,23 +325,19 @@ Section ShownPlayers(Section section, bool keepNull, std::optional<int> top) {
   // goes to a place at or before its own, and a long demo's sections, all waiting for their
   // reports, are not copied once more.
   const std::size_t shown = order.size();
-  const auto remap = [&](std::vector<int>& row) {
-    const std::size_t had = row.size();
-    if (had < shown) row.resize(shown, 0);
-    for (std::size_t k = 0; k < shown; ++k) {
-      const auto from = static_cast<std::size_t>(order[k]);
-      row[k] = from < had ? row[from] : 0;
-    }
-    row.resize(shown);
+  const auto remap = [&](VictimRow& row) {
+    row.Renumber([&](int v) {
+      return v >= 0 && static_cast<std::size_t>(v) < newIndex.size() ? newIndex[v] : -1;
+    });
   };
   for (std::size_t k = 0; k < shown; ++k) {
     const auto from = static_cast<std::size_t>(order[k]);
     if (from != k) section.players[k] = std::move(section.players[from]);
     Player& p = section.players[k];
     remap(p.victims);
-    for (const auto& [weapon, row] : p.victimsByWeapon) remap(row);
+    for (auto [weapon, row] : p.victimsByWeapon) remap(row);
     // By the indexes before the choice, and no longer wanted: the rivals are chosen.
-    std::vector<std::uint32_t>().swap(p.story.lastKillOf);
+    p.story.lastKillOf = {};
   }
   section.players.resize(shown);
   for (Team& t : section.teams) {

@@ -4,6 +4,30 @@
 
 namespace kelbo::stats {
 
+namespace {
+
+std::vector<PlayerStory::LastKill>::const_iterator LastKillAt(
+    const std::vector<PlayerStory::LastKill>& row, int victim) {
+  return std::lower_bound(row.begin(), row.end(), victim,
+                          [](const PlayerStory::LastKill& k, int v) { return k.victim < v; });
+}
+
+}  // namespace
+
+std::uint32_t PlayerStory::LastKillOf(int victim) const {
+  const auto at = LastKillAt(lastKillOf, victim);
+  return at != lastKillOf.end() && at->victim == victim ? at->order : 0;
+}
+
+void PlayerStory::RaiseLastKill(int victim, std::uint32_t order) {
+  const auto at = lastKillOf.begin() + (LastKillAt(lastKillOf, victim) - lastKillOf.begin());
+  if (at != lastKillOf.end() && at->victim == victim) {
+    at->order = std::max(at->order, order);
+  } else {
+    lastKillOf.insert(at, LastKill{victim, order});
+  }
+}
+
 KillRun KillRun::Kill(double time) {
   KillRun k;
   k.head = k.tail = k.longestStreak = 1;

@@ -46,10 +46,20 @@ struct PlayerStory {
   double secondsLeading = 0;            // on the lead alone
   std::optional<Text> nemesis;          // who killed them most
   std::optional<Text> favouriteVictim;  // whom they killed most
-  // Beside the kill chart's counts: for each victim, the order number of the last kill of them
-  // (0 none). Two rivals level on kills are told apart by who got there first, which is who
-  // made their last kill first; the order numbers of a series run on across its sections.
-  std::vector<std::uint32_t> lastKillOf;
+  // Beside the kill chart's counts: for each victim met, the order number of the last kill of
+  // them, by victim index (only the pairs that met, like the kill chart). Two rivals level on
+  // kills are told apart by who got there first, which is who made their last kill first; the
+  // order numbers of a series run on across its sections.
+  struct LastKill {
+    int victim = 0;
+    std::uint32_t order = 0;
+  };
+  std::vector<LastKill> lastKillOf;
+
+  // The order number of the last kill of `victim`, 0 for none.
+  std::uint32_t LastKillOf(int victim) const;
+  // Makes the last kill of `victim` at least `order`.
+  void RaiseLastKill(int victim, std::uint32_t order);
 };
 
 struct FirstBlood {

@@ -28,9 +28,7 @@ void WriteStory(Section& s, const StoryCounter& counted) {
     const auto killer = static_cast<std::size_t>(pair >> 32);
     const auto victim = static_cast<std::size_t>(pair & 0xFFFFFFFFu);
     if (killer >= count || victim >= count) continue;
-    std::vector<std::uint32_t>& row = s.players[killer].story.lastKillOf;
-    row.resize(count, 0);
-    row[victim] = order;
+    s.players[killer].story.RaiseLastKill(static_cast<int>(victim), order);
   }
   s.story = SectionStory{};
   s.story.killsCounted = counted.Counted();
@@ -62,11 +60,11 @@ void ChooseRivals(Section& s) {
   std::vector<Best> nemesis(count), favourite(count);
   for (std::size_t k = 0; k < count; ++k) {
     const Player& killer = s.players[k];
-    for (std::size_t v = 0; v < count && v < killer.victims.size(); ++v) {
-      const int n = killer.victims[v];
-      if (k == v || n <= 0) continue;
-      const std::uint32_t order =
-          v < killer.story.lastKillOf.size() ? killer.story.lastKillOf[v] : 0;
+    for (const VictimRow::Entry& met : killer.victims) {
+      const auto v = static_cast<std::size_t>(met.victim);
+      const int n = met.kills;
+      if (v >= count || k == v || n <= 0) continue;
+      const std::uint32_t order = killer.story.LastKillOf(met.victim);
       if (better(favourite[k], n, order)) favourite[k] = {n, order, v};
       if (better(nemesis[v], n, order)) nemesis[v] = {n, order, k};
     }

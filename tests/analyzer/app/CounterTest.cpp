@@ -4,6 +4,7 @@
 #include "analyzer/stats/Counter.h"
 #include "analyzer/stats/Names.h"
 #include "analyzer/stats/Teams.h"
+#include "analyzer/stats/Timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,8 @@ TEST(Counter, CountsKillsDeathsWeaponsAndVictims) {
   EXPECT_EQ(two.killsByWeapon.at("nailgun"), 1);
   EXPECT_EQ(two.killsByWeapon.at("rocket launcher"), 1);
   EXPECT_EQ(two.deathsByWeapon.at("rocket launcher"), 1);
-  EXPECT_EQ(two.victims, (std::vector<int>{2, 0}));
-  EXPECT_EQ(two.victimsByWeapon.at("nailgun"), (std::vector<int>{1, 0}));
+  EXPECT_EQ(two.victims, (VictimRow{{0, 2}}));
+  EXPECT_EQ(two.victimsByWeapon.at("nailgun"), (VictimRow{{0, 1}}));
   EXPECT_DOUBLE_EQ(two.Efficiency(), 0.5);
   EXPECT_DOUBLE_EQ(two.secondsInGame, 8);
   EXPECT_DOUBLE_EQ(s.duration, 8);
@@ -418,6 +419,81 @@ TEST(Counter, JoinTimesAndTimelinesFromTheDeathMessagesWhereTheScoreboardIsSilen
     if (!p.timeline.empty()) {
       EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << c.name;
     }
+  }
+}
+
+// A score that changes at every frame keeps the points its graph can draw, not every change:
+// the scoreboard's line, one from the death messages alone, and Quake 2's drop to 0 at the
+// match's end still taken back.
+TEST(Counter, ALongTimelineStaysWithinItsBound) {
+  constexpr int kChanges = 60000;
+  Feed q1(DemoFormat::Quake1);
+  q1.Time(1).Join(0, "Ranger").Frags(0, 0);
+  q1.Say("Bot entered the game");
+  for (int i = 1; i <= kChanges; ++i) {
+    q1.Time(1 + i * 0.05).Frags(0, i == kChanges / 2 ? 500 : i % 3);
+    q1.Say(i % 2 == 0 ? "Bot was nailed by Ranger" : "Ranger was nailed by Bot");
+  }
+  const Section s = q1.Done().sections[0];
+  for (const char* name : {"Ranger", "Bot"}) {
+    const Player& p = Named(s, name);
+    EXPECT_LE(p.timeline.size(), kTimelinePointLimit) << name;
+    EXPECT_GT(p.timeline.size(), kTimelineColumns) << name;
+    ASSERT_FALSE(p.timeline.empty());
+    EXPECT_EQ(p.timeline.back().frags, p.ShownFrags()) << name;
+  }
+  const std::vector<FragPoint>& line = Named(s, "Ranger").timeline;
+  EXPECT_TRUE(
+      std::any_of(line.begin(), line.end(), [](const FragPoint& f) { return f.frags == 500; }));
+
+  Feed q2(DemoFormat::Quake2);
+  q2.Time(0.1).Join(0, "claire", -1, "female/athena").Join(1, "bob", -1, "male/grunt");
+  q2.Frags(0, 0, true);
+  for (int i = 1; i <= kChanges; ++i) {
+    q2.Time(0.1 + i * 0.1).Say("bob was railed by claire").Frags(0, i, true);
+  }
+  q2.Say("claire wins, 1 to 0.", PrintLevel::High).Time(kChanges * 0.1 + 1).Frags(0, 0, true);
+  const Section t = q2.Done().sections[0];
+  const Player& claire = Named(t, "claire");
+  EXPECT_LE(claire.timeline.size(), kTimelinePointLimit);
+  ASSERT_FALSE(claire.timeline.empty());
+  EXPECT_EQ(claire.timeline.back().frags, kChanges);
+}
+
+// Thousands of players through the slots, of whom two meet: a victim table holds that pair.
+TEST(Counter, ManyPlayersWhoNeverMeetCostNoVictimTable) {
+  Feed f(DemoFormat::Quake1);
+  f.Time(1);
+  for (int i = 0; i < 3000; ++i) f.Join(i % 16, "P" + std::to_string(i));
+  f.Join(0, "Ranger").Join(1, "Bob").Say("Bob was nailed by Ranger").Time(2);
+  const Section s = f.Done().sections[0];
+  ASSERT_EQ(s.players.size(), 3002u);
+  std::size_t entries = 0;
+  for (const Player& p : s.players) {
+    entries += p.victims.size();
+    for (const auto& [weapon, row] : p.victimsByWeapon) entries += row.size();
+  }
+  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(Named(s, "Ranger").victims, (VictimRow{{3001, 1}}));
+}
+
+// A player who comes and goes all match long: the frags are checked over every stay, the first
+// value from the first and the last from the last.
+TEST(Counter, FragsAreCheckedOverThousandsOfStays) {
+  for (const int odd : {-1, 500}) {
+    Feed f(DemoFormat::Quake1);
+    f.Time(1).Join(1, "Bob").Frags(1, 0).Join(0, "Ranger").Frags(0, 3);
+    for (int i = 0; i < 2000; ++i) {
+      if (i > 0) f.Time(2 + i).Join(0, "Ranger").Frags(0, 0);
+      f.Say("Bob was nailed by Ranger").Frags(0, (i == 0 ? 3 : 0) + (i == odd ? 2 : 1)).Leave(0);
+    }
+    const Section s = f.Done().sections[0];
+    const Player& ranger = Named(s, "Ranger");
+    EXPECT_EQ(ranger.kills, 2000);
+    EXPECT_EQ(ranger.firstFrags, 3);
+    EXPECT_EQ(ranger.frags, 1);
+    EXPECT_EQ(AnyWarning(s, "a difference of -1"), odd >= 0) << odd;
+    EXPECT_EQ(ranger.fragDifference, odd >= 0 ? std::optional<int>(-1) : std::nullopt);
   }
 }
 

@@ -507,6 +507,66 @@ TEST(ResultPage, KillChartTotalsSayWhatTheyCount) {
   }
 }
 
+// Many players: the charts hold those with most frags up to their bound, and say how many more
+// there are; the JSON lists every pair that met, and only those.
+TEST(ResultPage, KillChartsOfManyPlayersHoldTheLeadersAndSayTheRest) {
+  fixture::SectionBuilder b;
+  const int players = static_cast<int>(kKillChartPlayers) + 30;
+  for (int i = 0; i < players; ++i) b.Add("P" + std::to_string(i), 4, 4);
+  // The last player scores most; each kills the one before it.
+  for (int i = 1; i < players; ++i) {
+    for (int n = 0; n < (i == players - 1 ? 200 : i); ++n) b.Kill(i, i - 1, "axe", n);
+  }
+  const stats::Match m = fixture::OneSection(b.s);
+  const Text page = RenderOutput(Output::ResultPage, ViewFor(m, Request(" /h /w /c:")));
+  const Text log = RenderOutput(Output::TextLog, ViewFor(m, Request(" /c: /li")));
+  const Text json = RenderOutput(Output::Json, ViewFor(m, Request(" /c:")));
+  // Header cells of the big chart, of the head to head beside it and of the axe's chart: each
+  // the chart's players.
+  EXPECT_EQ(Count(page, "<th scope=\"col\" class=\"v\">"), 3 * kKillChartPlayers);
+  EXPECT_TRUE(Has(page, "title=\"P" + std::to_string(players - 1) + " killed P" +
+                            std::to_string(players - 2) + " 200 times\""));
+  EXPECT_FALSE(Has(page, "killed P0 "));
+  EXPECT_EQ(Count(page, "30 others are left out of this chart"), 1u);
+  EXPECT_EQ(Count(log, "30 others are left out of this table"), 1u);
+  const std::size_t table = log.find("Victim table\n");
+  ASSERT_NE(table, Text::npos);
+  const Text header = log.substr(table, log.find('\n', table + 13) - table);
+  EXPECT_FALSE(Has(header, "P0 ")) << header;
+  EXPECT_TRUE(Has(header, "P" + std::to_string(players - 1))) << header;
+  // A killer's own and their one victim's, in the section and in the combined total.
+  EXPECT_EQ(Count(json, "\"kills_by_weapon\": {\"axe\""), 4u * (players - 1));
+  EXPECT_TRUE(Has(json, "{\"name\": \"P0\", \"raw_name\": \"P0\", \"kills\": 1,"));
+}
+
+// The title is the user's text: a NUL, a control or a broken sequence in it reaches no output
+// raw, nor in the configuration's lines the reports quote.
+TEST(ResultPage, ATitlesNulAndBrokenBytesReachNoOutput) {
+  cli::AnalyzerConfig config;
+  config.source = cli::AnalyzerConfig::Source::Read;
+  config.notes = {Text("line 2: unknown setting \"f\0o\xFF\" ignored", 38)};
+  config.title = Text(
+      "A\0B\xFF"
+      "C\x01"
+      "D\xC3(\xC3\xA9",
+      11);
+  const stats::Match m = fixture::RichMatch(false);
+  const cli::AnalyzerRequest r = Request(" /h /c: /lih");
+  for (const Output o : {Output::ResultPage, Output::TextLog, Output::ConsolePage}) {
+    const Text out = RenderOutput(o, ViewFor(m, r, config));
+    EXPECT_EQ(out.find('\0'), Text::npos);
+    if (o != Output::ConsolePage) {
+      EXPECT_TRUE(Has(out, "f\xEF\xBF\xBDo\xEF\xBF\xBD")) << static_cast<int>(o);
+    }
+    EXPECT_TRUE(Has(out,
+                    "A\xEF\xBF\xBD"
+                    "B\xEF\xBF\xBD"
+                    "C\xEF\xBF\xBD"
+                    "D\xEF\xBF\xBD(\xC3\xA9"))
+        << static_cast<int>(o);
+  }
+}
+
 TEST(Graphs, TimeGraphMarksEveryMapChangeAndWaysGraphSumsTheWeapons) {
   const cli::AnalyzerRequest r = Request(" /c: /gkt+");
   const stats::Match m = fixture::AsShown(fixture::RichMatch(true), r);

@@ -176,7 +176,7 @@ TEST(RealDemoFrags, EveryCutOfARealDemoCountsConsistently) {
           accounted += p.kills + p.suicides;
           if (d.format == DemoFormat::Quake2) accounted += p.teamKills;
           int tabled = 0;
-          for (int n : p.victims) tabled += n;
+          for (const VictimRow::Entry& e : p.victims) tabled += e.kills;
           EXPECT_LE(tabled, p.kills) << name << " cut at " << cut;
         }
         EXPECT_EQ(deaths, accounted) << name << " cut at " << cut;

@@ -1,4 +1,5 @@
 #include "analyzer/stats/Series.h"
+#include "analyzer/stats/Timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,12 @@ TEST(Combine, JoinsPlayersByNameAndAliasAcrossDemos) {
   a.map = "dm6";
   a.duration = 100;
   a.players = {Make("Ranger", 3, 3, 1), Make("Old", 1, 1, 3)};
-  a.players[0].victims = {0, 3};
+  a.players[0].victims = {{1, 3}};
   Section b;
   b.map = "dm4";
   b.duration = 50;
   b.players = {Make("New", 2, 2, 0), Make("Ranger", 0, 0, 2), Make("Bot", std::nullopt, 1, 1)};
-  b.players[0].victims = {0, 2, 0};
+  b.players[0].victims = {{1, 2}};
   one.sections = {a};
   two.sections = {b};
   const Section c = Combine({one, two}, {{"Old", "New"}});
@@ -153,8 +154,8 @@ TEST(Combine, JoinsPlayersByNameAndAliasAcrossDemos) {
   EXPECT_EQ(c.players[1].name, "New");
   EXPECT_EQ(c.players[1].frags, 3);
   EXPECT_EQ(c.players[1].killsByWeapon.at("axe"), 3);
-  EXPECT_EQ(c.players[1].victims, (std::vector<int>{2, 0, 0}));
-  EXPECT_EQ(c.players[0].victims, (std::vector<int>{0, 3, 0}));
+  EXPECT_EQ(c.players[1].victims, (VictimRow{{0, 2}}));
+  EXPECT_EQ(c.players[0].victims, (VictimRow{{1, 3}}));
   EXPECT_FALSE(c.players[2].frags);
   EXPECT_EQ(c.players[2].ShownFrags(), 1);
 }
@@ -202,11 +203,62 @@ TEST(Combine, TimelinesRunOnAcrossTheDemosFromTheFirstJoin) {
   }
 }
 
+// Sections each as long as a line may grow: the run's line is thinned as it goes on.
+TEST(Combine, ARunsTimelineStaysWithinItsBound) {
+  std::vector<Demo> demos(6);
+  for (Demo& d : demos) {
+    Section s;
+    s.duration = 1000;
+    s.players = {Make("Ranger", 1, 0, 0)};
+    for (std::size_t i = 0; i < kTimelinePointLimit; ++i) {
+      s.players[0].timeline.push_back({static_cast<double>(i) * 0.05, static_cast<int>(i % 2)});
+    }
+    d.sections = {s};
+  }
+  const Section c = Combine(demos, {});
+  ASSERT_EQ(c.players.size(), 1u);
+  EXPECT_LE(c.players[0].timeline.size(), kTimelinePointLimit);
+  EXPECT_EQ(c.players[0].timeline.back().frags, 5 + 1);
+}
+
+// A map once, by its name: none is taken for part of another.
+TEST(Combine, ListsEachMapOnceByItsWholeName) {
+  Demo d;
+  for (const char* map : {"dm10", "dm1", "m1", "dm1", "dm10", "e1m1"}) {
+    Section s;
+    s.map = map;
+    d.sections.push_back(s);
+  }
+  EXPECT_EQ(Combine({d}, {}).map, "dm10, dm1, m1, e1m1");
+}
+
+// Sections of players who never meet: the run's victim tables hold only the pairs that met.
+TEST(Combine, VictimTablesHoldOnlyThePairsThatMet) {
+  std::vector<Demo> demos(500);
+  for (std::size_t i = 0; i < demos.size(); ++i) {
+    Section s;
+    const Text a = "A" + std::to_string(i), b = "B" + std::to_string(i);
+    s.players = {Make(a, 1, 1, 0), Make(b, 0, 0, 1)};
+    s.players[0].victims = {{1, 1}};
+    s.players[0].victimsByWeapon["axe"] = {{1, 1}};
+    demos[i].sections = {s};
+  }
+  const Section c = Combine(demos, {});
+  ASSERT_EQ(c.players.size(), 1000u);
+  std::size_t entries = 0;
+  for (const Player& p : c.players) {
+    entries += p.victims.size();
+    for (const auto& [weapon, row] : p.victimsByWeapon) entries += row.size();
+  }
+  EXPECT_EQ(entries, 2 * demos.size());
+  EXPECT_EQ(c.players[2].victims, (VictimRow{{3, 1}}));
+}
+
 TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
   Section s;
   s.players = {Make("Spectator", 0, 0, 0), Make("Low", 1, 1, 5), Make("High", 9, 9, 1),
                Make("Mid", 4, 4, 4)};
-  s.players[2].victims = {0, 5, 0, 4};
+  s.players[2].victims = {{1, 5}, {3, 4}};
   Team t;
   t.name = "red";
   t.members = {0, 2, 3};
@@ -216,12 +268,12 @@ TEST(ShownPlayers, LeavesOutNullPlayersAndKeepsTheTop) {
   const Section real = ShownPlayers(s, false, std::nullopt);
   ASSERT_EQ(real.players.size(), 3u);
   EXPECT_EQ(real.players[0].name, "Low");
-  EXPECT_EQ(real.players[1].victims, (std::vector<int>{5, 0, 4}));
+  EXPECT_EQ(real.players[1].victims, (VictimRow{{0, 5}, {2, 4}}));
   const Section top = ShownPlayers(s, false, 2);
   ASSERT_EQ(top.players.size(), 2u);
   EXPECT_EQ(top.players[0].name, "High");
   EXPECT_EQ(top.players[1].name, "Mid");
-  EXPECT_EQ(top.players[0].victims, (std::vector<int>{0, 4}));
+  EXPECT_EQ(top.players[0].victims, (VictimRow{{1, 4}}));
   EXPECT_EQ(top.teams[0].members, (std::vector<int>{0, 1}));
   EXPECT_EQ(ShownPlayers(s, true, 0).players.size(), 0u);
 }

@@ -84,7 +84,6 @@ Section Counted(const std::vector<Text>& names, const std::vector<Kill>& kills,
   for (const Text& n : names) {
     Player p;
     p.name = n;
-    p.victims.assign(names.size(), 0);
     s.players.push_back(p);
   }
   StoryCounter counted;
@@ -92,7 +91,7 @@ Section Counted(const std::vector<Text>& names, const std::vector<Kill>& kills,
     counted.Kill(k.killer, k.victim, k.time);
     if (k.victim < 0) continue;
     ++s.players[static_cast<std::size_t>(k.killer)].kills;
-    ++s.players[static_cast<std::size_t>(k.killer)].victims[static_cast<std::size_t>(k.victim)];
+    s.players[static_cast<std::size_t>(k.killer)].victims.Add(k.victim, 1);
     ++s.players[static_cast<std::size_t>(k.victim)].deaths;
   }
   WriteStory(s, counted);

@@ -30,7 +30,6 @@ struct SectionBuilder {
     p.firstFrags = 0;
     p.timeline.push_back({0, 0});
     s.players.push_back(p);
-    for (stats::Player& q : s.players) q.victims.resize(s.players.size());
     return static_cast<int>(s.players.size()) - 1;
   }
   void Score(int who, double time, int change) {
@@ -50,10 +49,8 @@ struct SectionBuilder {
     }
     ++v.deaths;
     ++v.deathsByWeapon[weapon];
-    ++k.victims[static_cast<std::size_t>(victim)];
-    auto& byWeapon = k.victimsByWeapon[weapon];
-    byWeapon.resize(s.players.size());
-    ++byWeapon[static_cast<std::size_t>(victim)];
+    k.victims.Add(victim, 1);
+    k.victimsByWeapon[weapon].Add(victim, 1);
     if (std::find(s.weapons.begin(), s.weapons.end(), weapon) == s.weapons.end()) {
       s.weapons.push_back(weapon);
     }
@@ -205,16 +202,13 @@ inline stats::Match RichMatch(bool series, bool hostile = true) {
         q.suicides += p.suicides;
         q.teamKills += p.teamKills;
         for (const auto& [w, n] : p.killsByWeapon) q.killsByWeapon[w] += n;
-        q.victims.resize(all.s.players.size());
-        for (std::size_t v = 0; v < p.victims.size(); ++v) {
-          q.victims[static_cast<std::size_t>(byName[s.players[v].name])] += p.victims[v];
-        }
+        const auto joined = [&](int v) {
+          return byName[s.players[static_cast<std::size_t>(v)].name];
+        };
+        for (const auto& e : p.victims) q.victims.Add(joined(e.victim), e.kills);
         for (const auto& [w, list] : p.victimsByWeapon) {
           auto& into = q.victimsByWeapon[w];
-          into.resize(all.s.players.size());
-          for (std::size_t v = 0; v < list.size(); ++v) {
-            into[static_cast<std::size_t>(byName[s.players[v].name])] += list[v];
-          }
+          for (const auto& e : list) into.Add(joined(e.victim), e.kills);
         }
       }
       for (const Text& w : s.weapons) {
