@@ -245,8 +245,8 @@ Section Combine(const std::vector<Demo>& demos, const std::vector<Alias>& aliase
         c.story.run.Then(p.story.run, offset);
         for (const PlayerStory::LastKill& k : p.story.lastKillOf) {
           if (k.order == 0 || static_cast<std::size_t>(k.victim) >= s.players.size()) continue;
-          c.story.RaiseLastKill(
-              playerOf(s.players[static_cast<std::size_t>(k.victim)].name), killsBefore + k.order);
+          c.story.RaiseLastKill(playerOf(s.players[static_cast<std::size_t>(k.victim)].name),
+                                killsBefore + k.order);
         }
         if (!seen[at]) c.joinTime = offset + p.joinTime;
         seen[at] = true;
