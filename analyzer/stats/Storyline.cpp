@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace kelbo::stats {
 
@@ -101,6 +103,9 @@ void FindLead(Section& s) {
   std::stable_sort(steps.begin(), steps.end(),
                    [](const Step& a, const Step& b) { return a.time < b.time; });
   std::vector<std::optional<int>> frags(s.players.size());
+  // Who has each number of frags now: the leader is the one alone on the most, found without
+  // going through every player at every step.
+  std::map<int, std::set<std::size_t>> holders;
   std::optional<std::size_t> leader, lastLeader;
   double since = 0;
   const auto hold = [&](double until) {
@@ -116,20 +121,21 @@ void FindLead(Section& s) {
   for (std::size_t k = 0; k < steps.size();) {
     const double t = steps[k].time;
     hold(t);
-    for (; k < steps.size() && steps[k].time == t; ++k) frags[steps[k].player] = steps[k].frags;
+    for (; k < steps.size() && steps[k].time == t; ++k) {
+      const Step& step = steps[k];
+      if (const std::optional<int>& had = frags[step.player]) {
+        const auto at = holders.find(*had);
+        at->second.erase(step.player);
+        if (at->second.empty()) holders.erase(at);
+      }
+      frags[step.player] = step.frags;
+      holders[step.frags].insert(step.player);
+    }
     // Alone on the most frags, or no one.
     leader.reset();
-    bool level = false;
-    for (std::size_t i = 0; i < frags.size(); ++i) {
-      if (!frags[i]) continue;
-      if (!leader || *frags[i] > *frags[*leader]) {
-        leader = i;
-        level = false;
-      } else if (*frags[i] == *frags[*leader]) {
-        level = true;
-      }
+    if (!holders.empty() && holders.rbegin()->second.size() == 1) {
+      leader = *holders.rbegin()->second.begin();
     }
-    if (level) leader.reset();
     if (leader && lastLeader && *leader != *lastLeader) ++story.leadChanges;
     if (leader) lastLeader = leader;
     since = t;
