@@ -188,6 +188,7 @@ struct DemoCounter::Live {
   // The times of the first and the last line that named the player while they held no slot.
   std::optional<double> firstLine;
   double lastLine = 0;
+  bool announced = false;  // among `announced_`
 };
 
 // The scoreboard at 0 when the player took the slot.
@@ -224,6 +225,7 @@ void DemoCounter::StartSection() {
   slots_.clear();
   pending_.clear();
   announced_.clear();
+  known_.Clear();
   spectators_.clear();
   ambiguousWarned_.clear();
   teamplay_ = -1;
@@ -323,13 +325,12 @@ std::optional<int> DemoCounter::HolderOf(const Text& name) {
 
 int DemoCounter::PlayerFor(const Text& name) {
   if (const std::optional<int> holder = HolderOf(name)) return *holder;
-  Section& s = demo_.sections.back();
   const int player = [&] {
-    for (int announced : announced_) {
-      if (s.players[announced].name == name) return announced;
-    }
-    // Someone who held a slot and left: the same player again.
     if (const auto named = byName_.find(name); named != byName_.end()) {
+      for (int i : named->second) {
+        if (live_[i].announced) return i;
+      }
+      // Someone who held a slot and left: the same player again.
       for (auto i = named->second.rbegin(); i != named->second.rend(); ++i) {
         if (!live_[*i].slot) return *i;
       }
@@ -363,6 +364,12 @@ void DemoCounter::Rename(int player, const Text& name) {
   if (was.empty()) byName_.erase(now);
   std::vector<int>& is = byName_[name];
   is.insert(std::lower_bound(is.begin(), is.end(), player), player);
+  // A name a line may hold changes with it.
+  const Live& l = live_[player];
+  if (l.slot || l.announced) {
+    known_.Remove(now);
+    known_.Add(name);
+  }
   now = name;
 }
 
@@ -379,6 +386,7 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
       s.players[player].secondsInGame += std::max(0.0, now_ - from);
     }
     l.slot.reset();
+    known_.Remove(s.players[player].name);
     slots_.erase(change.slot);
   };
   // A spectator watches: no player of the section, and one who turns spectator leaves the game.
@@ -407,10 +415,15 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
       }
     }
     if (player < 0) player = AddPlayer(change.name);
-    announced_.erase(std::remove(announced_.begin(), announced_.end(), player), announced_.end());
     Live& l = live_[player];
+    if (l.announced) {
+      announced_.erase(std::remove(announced_.begin(), announced_.end(), player), announced_.end());
+      known_.Remove(s.players[player].name);
+      l.announced = false;
+    }
     l.slot = change.slot;
     slots_[change.slot] = player;
+    known_.Add(s.players[player].name);
     Stint st;
     st.since = now_;
     st.obituaryFragsAtJoin = s.players[player].obituaryFrags;
@@ -446,14 +459,6 @@ void DemoCounter::OnPlayerSlot(const demo::PlayerSlot& change) {
   } else if (format_ == DemoFormat::QuakeWorld) {
     p.team = change.team;
   }
-}
-
-std::vector<Text> DemoCounter::Names() {
-  std::vector<Text> names;
-  const Section& s = demo_.sections.back();
-  for (const auto& [slot, player] : slots_) names.push_back(s.players[player].name);
-  for (int a : announced_) names.push_back(s.players[a].name);
-  return names;
 }
 
 void DemoCounter::NoteFragChange(int player, int change) {
@@ -634,18 +639,18 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
   if (!entered.empty() && !HolderOf(entered) && !AnnouncesASpectator(entered)) {
     // Bots of some mods never hold a slot; this line is all that announces them.
     const int player = PlayerFor(entered);
-    if (!live_[player].slot &&
-        std::find(announced_.begin(), announced_.end(), player) == announced_.end()) {
+    if (!live_[player].slot && !live_[player].announced) {
       announced_.push_back(player);
+      live_[player].announced = true;
+      known_.Add(demo_.sections.back().players[player].name);
     }
   }
-  const std::vector<Text> names = Names();
-  const ObituaryReading r = ReadObituary(format_, text, names, options_.killTexts);
+  const ObituaryReading r = ReadObituary(format_, text, known_, options_.killTexts);
   if (r.outcome == ObituaryReading::Outcome::Read) {
     Apply(r.obituary);
     return ConsoleLine::Kind::Obituary;
   }
-  if (const std::optional<FlagLine> flag = ReadFlagLine(text, names)) {
+  if (const std::optional<FlagLine> flag = ReadFlagLine(text, known_)) {
     ApplyFlag(*flag);
     return ConsoleLine::Kind::Plain;
   }
@@ -660,6 +665,7 @@ ConsoleLine::Kind DemoCounter::CountLine(const Text& text) {
 // A name that ends in a line break breaks the lines that name it: the line ends where the
 // name's break falls.
 bool DemoCounter::EndsInsideAName(const Text& text) const {
+  if (!known_.AnyEndsInABreak()) return false;
   const std::vector<Player>& players = demo_.sections.back().players;
   const auto breaks = [&text](const Text& name) {
     return name.size() > 1 && name.back() == '\n' &&
@@ -696,9 +702,8 @@ void DemoCounter::OnPrint(const demo::PrintLine& line) {
   if (held_) {
     // Joined as the name holds them, where that reads as the name's line.
     const Text joined = held_->text + '\n' + line.text;
-    const std::vector<Text> names = Names();
-    if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, names) ||
-        ReadObituary(format_, joined, names, options_.killTexts).outcome ==
+    if (!AnnouncedName(format_, joined).empty() || ReadFlagLine(joined, known_) ||
+        ReadObituary(format_, joined, known_, options_.killTexts).outcome ==
             ObituaryReading::Outcome::Read) {
       const HeldLine h = std::move(*held_);
       held_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Flags.h"
+#include "KnownNames.h"
 #include "Match.h"
 #include "Obituary.h"
 #include "OwnStats.h"
@@ -69,7 +70,6 @@ class DemoCounter final : public demo::EventSink {
   bool TeamGame() const;
   void NoteFragChange(int player, int change);
   void BoundLine(int player);  // the player's timeline thinned once it grows long
-  std::vector<Text> Names();
   std::optional<int> HolderOf(const Text& name);
   void Warn(Text message);
   double ConsoleTime() const;  // the demo's time for a console line now
@@ -118,7 +118,8 @@ class DemoCounter final : public demo::EventSink {
   std::map<int, int> slots_;                    // slot -> player
   std::map<int, std::pair<int, int>> pending_;  // frags for a slot not yet named, deaths then
   std::vector<int> announced_;                  // players without a slot the demo announced
-  std::map<int, Text> spectators_;              // slot -> the name of the spectator in it
+  KnownNames known_;                // the names of the slots' holders and of those announced
+  std::map<int, Text> spectators_;  // slot -> the name of the spectator in it
   std::map<Text, bool> ambiguousWarned_;
   // A line that ends where a name's line break falls, waiting for the line that goes on.
   struct HeldLine {

@@ -25,13 +25,14 @@ constexpr std::string_view kTail = " flag!";
 }  // namespace
 
 std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& names) {
+  return ReadFlagLine(line, KnownNames(names));
+}
+
+std::optional<FlagLine> ReadFlagLine(const Text& line, const KnownNames& names) {
   const std::string_view text = line;
-  std::optional<FlagLine> best;
-  for (const Text& name : names) {
-    // The longest name that fits: one that begins another still reads whole.
-    if (name.empty() || !text.starts_with(name) || (best && best->player.size() >= name.size())) {
-      continue;
-    }
+  std::optional<FlagLine> read;
+  // The longest name that fits: one that begins another still reads whole.
+  names.AnyAt(text, 0, [&](const Text& name) {
     const std::string_view rest = text.substr(name.size());
     for (const Words& w : kWords) {
       for (std::string_view flag : kFlags) {
@@ -39,12 +40,14 @@ std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& 
             ReadsAs(rest.substr(0, w.words.size()), w.words) &&
             ReadsAs(rest.substr(w.words.size(), flag.size()), flag) &&
             ReadsAs(rest.substr(w.words.size() + flag.size()), kTail)) {
-          best = FlagLine{w.event, name, Text(flag)};
+          read = FlagLine{w.event, name, Text(flag)};
+          return true;
         }
       }
     }
-  }
-  return best;
+    return false;
+  });
+  return read;
 }
 
 }  // namespace kelbo::stats

@@ -1,5 +1,6 @@
 #include "Obituary.h"
 
+#include "KnownNames.h"
 #include "Names.h"
 
 #include <algorithm>
@@ -153,10 +154,7 @@ bool NameAt(const Text& line, std::size_t at, const Text& name) {
   return line.size() - at >= name.size() && line.compare(at, name.size(), name) == 0;
 }
 
-bool Known(const std::vector<const Text*>& names, std::string_view candidate) {
-  return std::any_of(names.begin(), names.end(),
-                     [candidate](const Text* n) { return *n == candidate; });
-}
+bool Known(const KnownNames& names, std::string_view candidate) { return names.Has(candidate); }
 
 // The length of the note bot mods print after a name (" (skill 3)") at `at`, or 0.
 std::size_t NoteAt(std::string_view line, std::size_t at) {
@@ -170,7 +168,7 @@ std::size_t NoteAt(std::string_view line, std::size_t at) {
 }
 
 // The known name `candidate` is, or is with a note after it; empty where it is none.
-std::string_view KnownName(const std::vector<const Text*>& names, std::string_view candidate) {
+std::string_view KnownName(const KnownNames& names, std::string_view candidate) {
   if (Known(names, candidate)) return candidate;
   const std::size_t open = candidate.rfind(" (skill ");
   if (open != std::string_view::npos && open > 0 &&
@@ -198,11 +196,11 @@ Obituary Make(const Pattern& p, const Text& first, const Text& second) {
 }
 
 bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
-               const std::vector<const Text*>& names, Obituary& out);
+               const KnownNames& names, Obituary& out);
 
 // The pattern read with `name` as its first name, if the rest of the line fits.
-bool ReadWith(const Pattern& p, const Text& line, const Text& name,
-              const std::vector<const Text*>& names, Obituary& out) {
+bool ReadWith(const Pattern& p, const Text& line, const Text& name, const KnownNames& names,
+              Obituary& out) {
   const std::size_t at = p.head.size();
   if (!NameAt(line, at, name)) return false;
   const std::size_t rest = at + name.size();
@@ -216,7 +214,7 @@ bool ReadWith(const Pattern& p, const Text& line, const Text& name,
 
 // The rest of the pattern from `rest` on, the first name read.
 bool ReadAfter(const Pattern& p, const Text& line, const Text& name, std::size_t rest,
-               const std::vector<const Text*>& names, Obituary& out) {
+               const KnownNames& names, Obituary& out) {
   if (p.second == Role::None) {
     if (line.size() - rest != p.mid.size() || !WordsAt(line, rest, p.mid)) return false;
     out = Make(p, name, {});
@@ -250,29 +248,37 @@ bool MentionsAFlag(const Text& line) {
 // "V … by K" or "V … K's …": the shapes mods give their own kill texts. Capture-the-flag's own
 // announcements ("V defends K's flag carrier") have the second shape but are no deaths, and
 // all of them speak of a flag.
-bool ReadModText(const Text& line, const Text& victim, const std::vector<const Text*>& names,
-                 Obituary& out) {
+bool ReadModText(const Text& line, const Text& victim, const KnownNames& names, Obituary& out) {
   if (!NameAt(line, 0, victim) || line.size() <= victim.size() + 1 || line[victim.size()] != ' ' ||
       MentionsAFlag(line)) {
     return false;
   }
-  for (const Text* killer : names) {
-    if (killer->empty() || *killer == victim) continue;
-    const Text by = " by " + *killer;
-    if (line.size() > victim.size() + 1 + by.size() && line.ends_with(by)) {
-      out = Obituary{DeathKind::Kill, *killer, victim, kUnknownWeapon, 1, true};
-      return true;
+  const std::string_view text = line;
+  const auto killedBy = [&](std::string_view killer) {
+    if (killer.empty() || killer == victim || !names.Has(killer)) return false;
+    out = Obituary{DeathKind::Kill, Text(killer), victim, kUnknownWeapon, 1, true};
+    return true;
+  };
+  // The killer is a known name: the one the line ends with after " by ", or one before "'s ";
+  // longest first, as the lengths of the names come.
+  bool found = false;
+  names.ForEachLength([&](std::size_t length) {
+    static constexpr std::string_view kBy = " by ", kOwns = "'s ";
+    if (found) return;
+    if (text.size() > victim.size() + 1 + kBy.size() + length &&
+        text.substr(text.size() - length - kBy.size(), kBy.size()) == kBy &&
+        killedBy(text.substr(text.size() - length))) {
+      found = true;
+      return;
     }
-    const Text owner = " " + *killer + "'s ";
-    for (std::size_t at = line.find(owner, victim.size() + 1); at != Text::npos;
-         at = line.find(owner, at + 1)) {
-      if (at > victim.size() && at + owner.size() < line.size()) {
-        out = Obituary{DeathKind::Kill, *killer, victim, kUnknownWeapon, 1, true};
-        return true;
-      }
+    for (std::size_t owns = text.find(kOwns, victim.size() + 2 + length);
+         owns != std::string_view::npos && !found; owns = text.find(kOwns, owns + 1)) {
+      const std::size_t at = owns - length - 1;  // the blank before the name
+      found = at > victim.size() && text[at] == ' ' && owns + kOwns.size() < text.size() &&
+              killedBy(text.substr(at + 1, length));
     }
-  }
-  return false;
+  });
+  return found;
 }
 
 // "V was shot by a Grunt", "V was blasted by an Enforcer": the monsters' texts all end so.
@@ -305,37 +311,34 @@ bool HasTheShape(const Pattern& p, const Text& line) {
 
 // Reads `line` by `patterns`: those with a head of their own place their first name after it,
 // the rest at the line's start.
-bool ReadByPatterns(std::span<const Pattern> patterns, const Text& line,
-                    const std::vector<const Text*>& longestFirst, Obituary& out) {
+bool ReadByPatterns(std::span<const Pattern> patterns, const Text& line, const KnownNames& names,
+                    Obituary& out) {
   for (const Pattern& p : patterns) {
     if (p.head.empty() || !WordsAt(line, 0, p.head)) continue;
-    for (const Text* name : longestFirst) {
-      if (ReadWith(p, line, *name, longestFirst, out)) return true;
+    if (names.AnyAt(line, p.head.size(),
+                    [&](const Text& name) { return ReadWith(p, line, name, names, out); })) {
+      return true;
     }
   }
-  for (const Text* name : longestFirst) {
-    if (!NameAt(line, 0, *name)) continue;
-    for (const Pattern& p : patterns) {
-      if (p.head.empty() && ReadWith(p, line, *name, longestFirst, out)) return true;
-    }
-  }
-  return false;
+  return names.AnyAt(line, 0, [&](const Text& name) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& p) {
+      return p.head.empty() && ReadWith(p, line, name, names, out);
+    });
+  });
 }
 
 }  // namespace
 
 ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
                              std::span<const KillText> own) {
-  std::vector<const Text*> longestFirst;
-  longestFirst.reserve(names.size());
-  for (const Text& n : names) {
-    if (!n.empty()) longestFirst.push_back(&n);
-  }
-  std::stable_sort(longestFirst.begin(), longestFirst.end(),
-                   [](const Text* a, const Text* b) { return a->size() > b->size(); });
+  return ReadObituary(game, line, KnownNames(names), own);
+}
+
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const KnownNames& names,
+                             std::span<const KillText> own) {
   const std::span<const Pattern> patterns = PatternsFor(game);
   ObituaryReading reading;
-  if (ReadByPatterns(patterns, line, longestFirst, reading.obituary)) {
+  if (ReadByPatterns(patterns, line, names, reading.obituary)) {
     reading.outcome = ObituaryReading::Outcome::Read;
     return reading;
   }
@@ -346,36 +349,35 @@ ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vecto
                           k.victimFirst ? Role::Killer : Role::Victim, k.tail, k.weapon.c_str(),
                           DeathKind::Kill});
   }
-  if (ReadByPatterns(configured, line, longestFirst, reading.obituary)) {
+  if (ReadByPatterns(configured, line, names, reading.obituary)) {
     reading.outcome = ObituaryReading::Outcome::Read;
     return reading;
   }
-  for (const Text* name : longestFirst) {
-    if (ReadModText(line, *name, longestFirst, reading.obituary)) {
-      reading.outcome = ObituaryReading::Outcome::Read;
-      return reading;
-    }
+  if (names.AnyAt(line, 0, [&](const Text& name) {
+        return ReadModText(line, name, names, reading.obituary);
+      })) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
-  if (game != DemoFormat::Quake2) {
-    for (const Text* name : longestFirst) {
-      if (KilledByAMonster(line, *name)) {
-        reading.obituary = Obituary{DeathKind::WorldDeath, {}, *name, "monster", 1, false};
-        reading.outcome = ObituaryReading::Outcome::Read;
-        return reading;
-      }
-    }
+  if (game != DemoFormat::Quake2 && names.AnyAt(line, 0, [&](const Text& name) {
+        if (!KilledByAMonster(line, name)) return false;
+        reading.obituary = Obituary{DeathKind::WorldDeath, {}, name, "monster", 1, false};
+        return true;
+      })) {
+    reading.outcome = ObituaryReading::Outcome::Read;
+    return reading;
   }
   // A victim whose name was emptied (one who has just left) still leaves a kill behind.
   if (!line.empty() && line[0] == ' ') {
     const Text nobody;
     for (const Pattern& p : patterns) {
       if (p.head.empty() && p.first == Role::Victim && p.second == Role::Killer &&
-          ReadWith(p, line, nobody, longestFirst, reading.obituary)) {
+          ReadWith(p, line, nobody, names, reading.obituary)) {
         reading.outcome = ObituaryReading::Outcome::Read;
         return reading;
       }
     }
-    if (ReadModText(line, nobody, longestFirst, reading.obituary)) {
+    if (ReadModText(line, nobody, names, reading.obituary)) {
       reading.outcome = ObituaryReading::Outcome::Read;
       return reading;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnownNames.h"
 #include "Match.h"
 #include "analyzer/demo/DemoInfo.h"
 #include "common/Text.h"
@@ -42,6 +43,9 @@ struct KillText {
 // `own` are the configuration's kill texts, read after the game's own and before the shapes
 // of mods' texts.
 ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
+                             std::span<const KillText> own = {});
+// The same with the names kept as the players come and go.
+ObituaryReading ReadObituary(DemoFormat game, const Text& line, const KnownNames& names,
                              std::span<const KillText> own = {});
 
 // The name a line such as "X entered the game" announces, or empty.

@@ -2,6 +2,7 @@
 // whole run (counting, then every output) in this process. Linear growth shows a time ratio
 // near 10; memory bounded by what is shown shows a heap ratio near 1 where only the events grow.
 //   - players: N distinct players through the slots of one level, each killing the one before;
+//   - bots: N players no slot ever holds, each announced by a line, each killing the one before;
 //   - levels: a level every block, two new players in each;
 //   - maps: a level every block, each on a map of its own name;
 //   - frags: one player's score changing every frame (the heap stays flat);
@@ -135,6 +136,18 @@ fs::path Players(const fs::path& folder, int n) {
   return folder / "players.dem";
 }
 
+// Bots some mods never give a slot: a line announces each, and each kills the one before.
+fs::path Bots(const fs::path& folder, int n) {
+  std::vector<Bytes> blocks{Block(Level("dm6") + Time(1))};
+  for (int i = 0; i < n; ++i) {
+    Bytes m = Time(1 + i * 0.01f) + Print("B" + Number(i) + " entered the game\n");
+    if (i > 0) m += Print("B" + Number(i - 1) + " was nailed by B" + Number(i) + "\n");
+    blocks.push_back(Block(m));
+  }
+  Write(folder / "bots.dem", blocks);
+  return folder / "bots.dem";
+}
+
 fs::path Levels(const fs::path& folder, int n) {
   std::vector<Bytes> blocks;
   for (int i = 0; i < n; ++i) {
@@ -216,9 +229,10 @@ int main(int argc, char** argv) {
     int scale;            // n times this
     bool series = false;  // read as a series: without /s
   };
-  const Case cases[] = {{"players", Players, 5}, {"levels", Levels, 5},
-                        {"maps", Maps, 50},      {"frags", FragChanges, 500},
-                        {"stays", Stays, 200},   {"series", Series, 1, true}};
+  const Case cases[] = {{"players", Players, 5},     {"bots", Bots, 1},
+                        {"levels", Levels, 5},       {"maps", Maps, 50},
+                        {"frags", FragChanges, 500}, {"stays", Stays, 200},
+                        {"series", Series, 1, true}};
   const struct {
     const char* what;
     std::string tokens;
