@@ -10,16 +10,32 @@ set -euo pipefail
 prefix=${1:?usage: wine-prefix.sh PREFIX}
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-mkdir -p "$prefix"
-# One kept running for the prefix (one already running is as good).
-wineserver -p </dev/null || true
 # The session's own processes inherit wine's output and outlive it: files, never pipes.
-log=$prefix/wineboot.log
-timeout 240 wineboot --init </dev/null >"$log" 2>&1 || {
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Only a prefix this script makes is ever made again.
+fresh=0
+[ -e "$prefix/system.reg" ] || fresh=1
+for attempt in 1 2 3; do
+  mkdir -p "$prefix"
+  # One kept running for the prefix (one already running is as good).
+  wineserver -p </dev/null || true
+  timeout 240 wineboot --init </dev/null >"$log" 2>&1 && break
+  # Now and then a new prefix's first start cannot load wine's own kernel32 (status
+  # c0000135); only that is tried again, on a prefix made afresh. Anything else stands.
+  if [ "$attempt" -lt 3 ] && [ "$fresh" -eq 1 ] && grep -q 'could not load kernel32.dll' "$log"; then
+    echo "wine-prefix: wine could not start in the new prefix $prefix (try $attempt of 3)" >&2
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+    continue
+  fi
   echo "wine-prefix: starting wine in $prefix failed or took too long" >&2
   cat "$log" >&2
   exit 1
-}
+done
+cp "$log" "$prefix/wineboot.log"
+log=$prefix/wineboot.log
+trap - EXIT
 fonts=$prefix/drive_c/windows/Fonts
 mkdir -p "$fonts"
 cp /usr/share/wine/fonts/*.ttf "$fonts/"
