@@ -24,10 +24,6 @@ constexpr std::string_view kTail = " flag!";
 
 }  // namespace
 
-std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& names) {
-  return ReadFlagLine(line, KnownNames(names));
-}
-
 std::optional<FlagLine> ReadFlagLine(const Text& line, const KnownNames& names) {
   const std::string_view text = line;
   std::optional<FlagLine> read;

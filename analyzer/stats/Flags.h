@@ -21,7 +21,6 @@ struct FlagLine {
 
 // The announcement `line` is, with `names` the names the section knows now; none for any other
 // line. The words are compared with the alternate font masked, the name byte for byte.
-std::optional<FlagLine> ReadFlagLine(const Text& line, const std::vector<Text>& names);
 std::optional<FlagLine> ReadFlagLine(const Text& line, const KnownNames& names);
 
 }  // namespace kelbo::stats

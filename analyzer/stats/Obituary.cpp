@@ -154,8 +154,6 @@ bool NameAt(const Text& line, std::size_t at, const Text& name) {
   return line.size() - at >= name.size() && line.compare(at, name.size(), name) == 0;
 }
 
-bool Known(const KnownNames& names, std::string_view candidate) { return names.Has(candidate); }
-
 // The length of the note bot mods print after a name (" (skill 3)") at `at`, or 0.
 std::size_t NoteAt(std::string_view line, std::size_t at) {
   static constexpr std::string_view kSkill = " (skill ";
@@ -169,11 +167,10 @@ std::size_t NoteAt(std::string_view line, std::size_t at) {
 
 // The known name `candidate` is, or is with a note after it; empty where it is none.
 std::string_view KnownName(const KnownNames& names, std::string_view candidate) {
-  if (Known(names, candidate)) return candidate;
+  if (names.Has(candidate)) return candidate;
   const std::size_t open = candidate.rfind(" (skill ");
   if (open != std::string_view::npos && open > 0 &&
-      NoteAt(candidate, open) == candidate.size() - open &&
-      Known(names, candidate.substr(0, open))) {
+      NoteAt(candidate, open) == candidate.size() - open && names.Has(candidate.substr(0, open))) {
     return candidate.substr(0, open);
   }
   return {};
@@ -328,11 +325,6 @@ bool ReadByPatterns(std::span<const Pattern> patterns, const Text& line, const K
 }
 
 }  // namespace
-
-ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
-                             std::span<const KillText> own) {
-  return ReadObituary(game, line, KnownNames(names), own);
-}
 
 ObituaryReading ReadObituary(DemoFormat game, const Text& line, const KnownNames& names,
                              std::span<const KillText> own) {

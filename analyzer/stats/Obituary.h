@@ -37,14 +37,10 @@ struct KillText {
   Text weapon;  // kUnknownWeapon where none is given
 };
 
-// `names` are the names that can appear right now, in any order; the line is the printed text
-// without its closing newline, raw bytes. The pattern words are compared with the alternate
-// font masked, the names byte for byte.
-// `own` are the configuration's kill texts, read after the game's own and before the shapes
-// of mods' texts.
-ObituaryReading ReadObituary(DemoFormat game, const Text& line, const std::vector<Text>& names,
-                             std::span<const KillText> own = {});
-// The same with the names kept as the players come and go.
+// `names` are the names that can appear right now (kept as players come and go); the line is the
+// printed text without its closing newline, raw bytes. The pattern words are compared with the
+// alternate font masked, the names byte for byte. `own` are the configuration's kill texts, read
+// after the game's own and before the shapes of mods' texts.
 ObituaryReading ReadObituary(DemoFormat game, const Text& line, const KnownNames& names,
                              std::span<const KillText> own = {});
 

@@ -16,7 +16,7 @@ Text Alternate(const Text& plain) {
 // The announcements of capture the flag, with the names the section knows; the words may come
 // in the alternate font, the name is compared byte for byte.
 TEST(FlagLines, ReadTheEventThePlayerAndTheFlag) {
-  const std::vector<Text> names = {"Ann", "Ann got", "Bob the", "\xC2\xEF\xE2"};
+  const KnownNames names({"Ann", "Ann got", "Bob the", "\xC2\xEF\xE2"});
   struct Case {
     Text line;
     bool read;

@@ -13,11 +13,16 @@ constexpr DeathKind kWorld = DeathKind::WorldDeath;
 
 // Names a hostile server could hold at once: blanks, a pattern's own words, prefixes of each
 // other, markup, the alternate font.
-const std::vector<Text> kNames = {
-    "Ranger",       "Ranger Two", "was nailed by", "a", "<script>alert(1)</script>&\"", "Bob's",
+const KnownNames kNames({
+    "Ranger",
+    "Ranger Two",
+    "was nailed by",
+    "a",
+    "<script>alert(1)</script>&\"",
+    "Bob's",
     "\xC2\xEF\xE2",  // "Bob" in the alternate font
     "Eve rides",
-};
+});
 
 struct Case {
   DemoFormat game;
@@ -229,7 +234,7 @@ TEST(Obituary, PatternWordsInTheAlternateFontStillRead) {
 
 TEST(Obituary, NamesOnlyCountWhileTheSectionKnowsThem) {
   // Ranger renamed to Ranger Two: only the new name is in the table now.
-  const std::vector<Text> now = {"Ranger Two", "a"};
+  const KnownNames now({"Ranger Two", "a"});
   const ObituaryReading r = ReadObituary(DemoFormat::Quake1, "Ranger Two was nailed by a", now);
   ASSERT_EQ(r.outcome, Outcome::Read);
   EXPECT_EQ(r.obituary.victim, "Ranger Two");
@@ -264,7 +269,7 @@ TEST(Obituary, AnnouncedNames) {
 
 // A death line may carry the note bot mods print after a name: the name still reads.
 TEST(Obituary, ANoteAfterANameIsNoPartOfIt) {
-  const std::vector<Text> names = {"Bot", "Ranger", "Bot (skill 2) fan"};
+  const KnownNames names({"Bot", "Ranger", "Bot (skill 2) fan"});
   struct Case {
     DemoFormat game;
     Text line, killer, victim;
