@@ -36,7 +36,8 @@ cmake --preset windows
 cmake --build "$build" -j"$jobs"
 (cd "$build" && cpack -G ZIP >/dev/null)
 
-# Each test runs once; only a run that lost wine's server race is started again, by
+# Each test runs once; only a run that wine itself broke in one of its known ways (its server
+# race, the shared user data, the loader's assertion at exit) is started again, by
 # cmake/wine-test.sh.
 set +e
 ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null

@@ -8,7 +8,9 @@
 # not make a window active. Leaves a wineserver running for the prefix; the caller stops it.
 set -euo pipefail
 prefix=${1:?usage: wine-prefix.sh PREFIX}
-export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine's err:virtual channel stays on: a process that cannot map the shared user data says so
+# only there (see cmake/wine-test.sh).
+export WINEPREFIX=$prefix WINEDEBUG=-all,err+virtual
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # The session's own processes inherit wine's output and outlive it: files, never pipes.
 log=$(mktemp)
@@ -21,9 +23,11 @@ for attempt in 1 2 3; do
   # One kept running for the prefix (one already running is as good).
   wineserver -p </dev/null || true
   timeout 240 wineboot --init </dev/null >"$log" 2>&1 && break
-  # Now and then a new prefix's first start cannot load wine's own kernel32 (status
-  # c0000135); only that is tried again, on a prefix made afresh. Anything else stands.
-  if [ "$attempt" -lt 3 ] && [ "$fresh" -eq 1 ] && grep -q 'could not load kernel32.dll' "$log"; then
+  # Now and then, on a loaded machine, a new prefix's first start cannot load wine's own
+  # kernel32 (status c0000135), or a process cannot map the shared user data (c0000018); only
+  # those are tried again, on a prefix made afresh. Anything else stands.
+  if [ "$attempt" -lt 3 ] && [ "$fresh" -eq 1 ] &&
+     grep -q 'could not load kernel32.dll\|failed to map the shared user data' "$log"; then
     echo "wine-prefix: wine could not start in the new prefix $prefix (try $attempt of 3)" >&2
     wineserver -k </dev/null >/dev/null 2>&1 || true
     rm -rf "$prefix"
@@ -40,7 +44,25 @@ fonts=$prefix/drive_c/windows/Fonts
 mkdir -p "$fonts"
 cp /usr/share/wine/fonts/*.ttf "$fonts/"
 cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$fonts/"
-add() { wine reg add "$@" /f </dev/null >>"$log" 2>&1; }
+# A registry write whose process could not map the shared user data is made again, at most
+# three tries; any other failure stands.
+add() {
+  local try out
+  out=$(mktemp)
+  for try in 1 2 3; do
+    if wine reg add "$@" /f </dev/null >"$out" 2>&1; then
+      cat "$out" >>"$log"
+      rm -f "$out"
+      return 0
+    fi
+    cat "$out" >>"$log"
+    if ! grep -q 'failed to map the shared user data' "$out" || [ "$try" -eq 3 ]; then break; fi
+    echo "wine-prefix: wine could not start reg in $prefix (try $try of 3)" >&2
+  done
+  rm -f "$out"
+  echo "wine-prefix: writing $1 in $prefix failed" >&2
+  return 1
+}
 add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans'
 add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
 add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /d N
