@@ -9,44 +9,40 @@ script=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
-# wineboot fails its first $FAILS starts with $SAY, then makes the prefix's C: drive.
+# One stand-in for wineboot and wine (only `wine reg add` here): each counts its runs in
+# $COUNTS/NAME and fails its first $NAME_FAILS runs saying $NAME_SAY; then wineboot makes the
+# prefix's C: drive.
 cat >"$work/bin/wineboot" <<'STANDIN'
 #!/usr/bin/env bash
-n=$(($(cat "$COUNT" 2>/dev/null || echo 0) + 1))
-echo "$n" >"$COUNT"
-if [ "$n" -le "$FAILS" ]; then
-  echo "$SAY" >&2
+name=$(basename "$0")
+fails=${name^^}_FAILS say=${name^^}_SAY
+n=$(($(cat "$COUNTS/$name" 2>/dev/null || echo 0) + 1))
+echo "$n" >"$COUNTS/$name"
+if [ "$n" -le "${!fails:-0}" ]; then
+  echo "${!say}" >&2
   exit 1
 fi
-mkdir -p "$WINEPREFIX/drive_c/windows"
+if [ "$name" = wineboot ]; then mkdir -p "$WINEPREFIX/drive_c/windows"; fi
 STANDIN
+cp "$work/bin/wineboot" "$work/bin/wine"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
-# wine (only `wine reg add` here) fails its first $REG_FAILS runs with $REG_SAY.
-cat >"$work/bin/wine" <<'STANDIN'
-#!/usr/bin/env bash
-n=$(($(cat "$COUNT.reg" 2>/dev/null || echo 0) + 1))
-echo "$n" >"$COUNT.reg"
-if [ "$n" -le "${REG_FAILS:-0}" ]; then
-  echo "$REG_SAY" >&2
-  exit 1
-fi
-STANDIN
 chmod +x "$work/bin/"*
-export PATH="$work/bin:$PATH" COUNT="$work/count"
+export PATH="$work/bin:$PATH" COUNTS="$work/counts"
 kernel32='wine: could not load kernel32.dll, status c0000135'
 failures=0
 shared='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018'
 # wineboot's failures, what it says, whether the prefix was there before, the registry
 # writes' failures and what they say; wanted: starts, registry runs, status
 check() {
-  rm -rf "$COUNT" "$COUNT.reg" "$work/prefix"
+  rm -rf "$COUNTS" "$work/prefix" && mkdir "$COUNTS"
   if [ "$3" = there ]; then mkdir -p "$work/prefix" && touch "$work/prefix/system.reg"; fi
   set +e
-  FAILS=$1 SAY=$2 REG_FAILS=$4 REG_SAY=$5 bash "$script" "$work/prefix" >/dev/null 2>"$work/err"
+  WINEBOOT_FAILS=$1 WINEBOOT_SAY=$2 WINE_FAILS=$4 WINE_SAY=$5 \
+    bash "$script" "$work/prefix" >/dev/null 2>"$work/err"
   status=$?
   set -e
-  starts=$(cat "$COUNT")
-  writes=$(cat "$COUNT.reg" 2>/dev/null || echo 0)
+  starts=$(cat "$COUNTS/wineboot")
+  writes=$(cat "$COUNTS/wine" 2>/dev/null || echo 0)
   if [ "$starts" != "$6" ] || [ "$writes" != "$7" ] || [ "$status" != "$8" ]; then
     echo "fails=$1 say='$2' $3 reg_fails=$4 reg_say='$5': $starts starts, $writes writes," \
          "status $status; want $6 starts, $7 writes, status $8"
