@@ -44,23 +44,11 @@ fonts=$prefix/drive_c/windows/Fonts
 mkdir -p "$fonts"
 cp /usr/share/wine/fonts/*.ttf "$fonts/"
 cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$fonts/"
-# A registry write whose process could not map the shared user data is made again, at most
-# three tries; any other failure stands.
+# Through the tests' wrapper, which starts a write again when wine itself broke its run.
+wrapper=$(cd "$(dirname "$0")/.." && pwd)/cmake/wine-test.sh
 add() {
-  local try out
-  out=$(mktemp)
-  for try in 1 2 3; do
-    if wine reg add "$@" /f </dev/null >"$out" 2>&1; then
-      cat "$out" >>"$log"
-      rm -f "$out"
-      return 0
-    fi
-    cat "$out" >>"$log"
-    if ! grep -q 'failed to map the shared user data' "$out" || [ "$try" -eq 3 ]; then break; fi
-    echo "wine-prefix: wine could not start reg in $prefix (try $try of 3)" >&2
-  done
-  rm -f "$out"
-  echo "wine-prefix: writing $1 in $prefix failed" >&2
+  bash "$wrapper" reg add "$@" /f </dev/null >>"$log" 2>&1 && return
+  echo "wine-prefix: writing $1 in $prefix failed (see $log)" >&2
   return 1
 }
 add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans'
